@@ -1,0 +1,48 @@
+// The arc and a whole frame against the no-op GL: the core's own cost per call, without a driver.
+#include "effects/arc.h"
+#include "host/host.h"
+#include "scene/scene.h"
+#include "tests/support/recording_gl.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void quietGl() {
+    recgl::reset();
+    recgl::setRecording(false);
+}
+
+void BM_updateArc(benchmark::State& state) {
+    seedArc();
+    for (auto _ : state) {
+        updateArc();
+        benchmark::DoNotOptimize(arcJitter[0]);
+    }
+}
+BENCHMARK(BM_updateArc);
+
+void BM_drawArc(benchmark::State& state) {
+    quietGl();
+    seedArc();
+    for (auto _ : state) {
+        recgl::state().modelview.back() = recgl::State::identity();
+        drawArc();
+    }
+}
+BENCHMARK(BM_drawArc);
+
+void BM_renderFrame(benchmark::State& state) {
+    quietGl();
+    windowWidth = 640;
+    windowHeight = 480;
+    initScene();
+    for (auto _ : state) {
+        frameDelta = 1.0f / 60.0f;
+        elapsedSeconds += frameDelta;
+        renderFrame();
+    }
+}
+BENCHMARK(BM_renderFrame);
+
+} // namespace

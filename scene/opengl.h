@@ -1,0 +1,13 @@
+// OpenGL 1.1 and GLU for the core, without the platform's own headers. Windows' GL headers
+// expect windows.h to have defined these two calling-convention macros first.
+#pragma once
+
+#if defined(_WIN32) && !defined(APIENTRY)
+#define APIENTRY __stdcall
+#endif
+#if defined(_WIN32) && !defined(WINGDIAPI)
+#define WINGDIAPI __declspec(dllimport)
+#endif
+
+#include <GL/gl.h>
+#include <GL/glu.h>

@@ -1,0 +1,10 @@
+// The scene's set-up, its frame driver and its shutdown hook, called by the hosts.
+#pragma once
+
+// GL state, projection and camera, then the textures, the arc and the sound. Needs the
+// rendering context current. Returns true.
+bool initScene();
+// One frame: caption, clear, camera sway and spin, draw phase, tick phase.
+void renderFrame();
+// The counterpart of initScene; the scene objects go with their destructors.
+void shutdownScene();

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native suites (with a virtual X server for the
+# window tests), the same suites under the sanitizers, and the Windows cross build under Wine.
+# Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+bash scripts/install-deps.sh || { echo "could not install the dependencies"; exit 1; }
+
+total_passed=0
+total_failed=0
+failed_stages=()
+
+# Runs ctest with the given arguments and adds its counts to the totals.
+run_ctest() {
+  local name=$1
+  shift
+  local log
+  log=$(mktemp)
+  ctest "$@" 2>&1 | tee "$log"
+  local line
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "$name: ctest gave no summary"
+    failed_stages+=("$name")
+    total_failed=$((total_failed + 1))
+  else
+    local failed total
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+    total_passed=$((total_passed + total - failed))
+    total_failed=$((total_failed + failed))
+    [ "$failed" -eq 0 ] || failed_stages+=("$name")
+  fi
+  rm -f "$log"
+}
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"
+}
+
+# A virtual X server for the tests that open windows, unless one is already given.
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+  for number in $(seq 90 99); do
+    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+      Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$number"
+      break
+    fi
+  done
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+
+# Software rendering everywhere, so pictures are the same on every machine.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+echo "=== native build"
+if build native; then
+  run_ctest native --preset native -j "$jobs"
+else
+  failed_stages+=("native build"); total_failed=$((total_failed + 1))
+fi
+
+echo "=== sanitizers (AddressSanitizer, UBSan)"
+if build asan; then
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp" \
+    run_ctest asan --preset asan -j "$jobs" -L 'portable|recorded|gl'
+else
+  failed_stages+=("asan build"); total_failed=$((total_failed + 1))
+fi
+
+if [ -f cmake/mingw-w64-x86_64.cmake ]; then
+  echo "=== Windows cross build, tests under Wine"
+  export WINEDEBUG=-all
+  export WINEPREFIX="$root/build/wineprefix"
+  if build windows-cross; then
+    run_ctest windows-cross --preset windows-cross -j "$jobs"
+  else
+    failed_stages+=("windows-cross build"); total_failed=$((total_failed + 1))
+  fi
+fi
+
+echo
+if [ ${#failed_stages[@]} -gt 0 ]; then
+  echo "Failed: ${failed_stages[*]}"
+fi
+echo "$total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]

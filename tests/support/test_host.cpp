@@ -1,0 +1,18 @@
+#include "tests/support/test_host.h"
+
+#include "host/host.h"
+
+namespace testhost {
+std::vector<std::string>& captions() {
+    static std::vector<std::string> list;
+    return list;
+}
+std::vector<std::string>& soundCalls() {
+    static std::vector<std::string> list;
+    return list;
+}
+} // namespace testhost
+
+void setWindowCaption(const char* text) { testhost::captions().emplace_back(text); }
+void playSoundLoop() { testhost::soundCalls().emplace_back("play"); }
+void stopSoundLoop() { testhost::soundCalls().emplace_back("stop"); }

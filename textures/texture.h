@@ -1,0 +1,37 @@
+// A texture object that owns one GL 2D texture and fills it from a JPEG file, or with a 2x2
+// checkerboard when the file cannot be decoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Texture {
+public:
+    Texture() = default; // no GL call: the static objects are built before any context exists
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Deletes the GL texture, if any. Harmless twice, and harmless with no context current.
+    void release();
+    // Replaces the held texture by a new, bound one with repeat wrapping and mipmap filtering.
+    void create(const char* name);
+    // Binds the held texture to GL_TEXTURE_2D.
+    void bind() const;
+    // create, then the file's image with its mipmaps (true) or the checkerboard (false). The
+    // new texture stays bound.
+    bool load(const char* name);
+
+    char fileName[64] = {};
+    std::uint32_t textureId = 0; // the GL name plus one; 0 holds nothing
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Images larger than these are treated as undecodable, so a crafted header cannot make the
+// loader allocate gigabytes.
+inline constexpr int maxTextureSide = 16384;
+inline constexpr std::size_t maxTextureBytes = std::size_t{256} * 1024 * 1024;
+
+// The RGB buffer size for a width x height image, or false when it is out of bounds.
+bool textureBufferSize(int width, int height, std::size_t* bytes);
