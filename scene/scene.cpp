@@ -24,8 +24,8 @@ bool initScene() {
     glLoadIdentity();
     // A zero height (a minimised window) would divide by zero; use 1 as the viewport does.
     const int aspectHeight = windowHeight != 0 ? windowHeight : 1;
-    gluPerspective(55.0, static_cast<double>(windowWidth) / static_cast<double>(aspectHeight),
-                   1.0, 20.0);
+    gluPerspective(55.0, static_cast<double>(windowWidth) / static_cast<double>(aspectHeight), 1.0,
+                   20.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -3.0f);

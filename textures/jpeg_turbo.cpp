@@ -77,8 +77,8 @@ bool readJpegImage(JpegDecoder* decoder, unsigned char* pixels, int width, int h
     // Any error, a warning about a truncated or damaged stream included, is a failure: the
     // texture then shows the checkerboard rather than a half-decoded picture.
     return tjDecompress2(decoder->handle, decoder->file.data(),
-                         static_cast<unsigned long>(decoder->file.size()), pixels, width,
-                         width * 3, height, TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
+                         static_cast<unsigned long>(decoder->file.size()), pixels, width, width * 3,
+                         height, TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
 }
 
 void releaseJpegDecoder(JpegDecoder* decoder) {

@@ -17,7 +17,8 @@ bool textureBufferSize(int width, int height, std::size_t* bytes) {
         return false;
     }
     // Both sides are at most 2^14, so the product fits size_t on every platform we build for.
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u;
+    const std::size_t size =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u;
     if (size > maxTextureBytes) {
         return false;
     }

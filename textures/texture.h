@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class Texture {
-public:
+  public:
     Texture() = default; // no GL call: the static objects are built before any context exists
     ~Texture();
     Texture(const Texture&) = delete;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class HeadlessContext {
-public:
+  public:
     HeadlessContext() = default;
     ~HeadlessContext();
     HeadlessContext(const HeadlessContext&) = delete;
@@ -32,7 +32,7 @@ public:
     std::string renderer() const;
     const std::string& error() const { return lastError; }
 
-private:
+  private:
     void* display = nullptr;
     void* config = nullptr;
     void* surface = nullptr;

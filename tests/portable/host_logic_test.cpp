@@ -54,8 +54,7 @@ TEST(SoundToggle, StartSetsTheFlagAndTogglesAlternateStopAndStart) {
     EXPECT_EQ(soundFlag, 1);
     toggleSound();
     EXPECT_EQ(soundFlag, 0);
-    EXPECT_EQ(testhost::soundCalls(),
-              (std::vector<std::string>{"play", "stop", "play", "stop"}));
+    EXPECT_EQ(testhost::soundCalls(), (std::vector<std::string>{"play", "stop", "play", "stop"}));
 }
 
 TEST(TextureToggle, FlipsBetweenOneAndZero) {

@@ -23,7 +23,7 @@ struct ReferenceRandom {
 };
 
 class Arc : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetRandom();
         recgl::reset();

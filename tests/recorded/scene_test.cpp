@@ -17,7 +17,7 @@
 namespace {
 
 class Scene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         recgl::reset();
         testhost::captions().clear();

@@ -39,8 +39,8 @@ struct State {
     bool texGenS = false;
     bool texGenT = false;
     bool depthMask = true;
-    unsigned blendSrc = 1;   // GL_ONE
-    unsigned blendDst = 0;   // GL_ZERO
+    unsigned blendSrc = 1;       // GL_ONE
+    unsigned blendDst = 0;       // GL_ZERO
     unsigned depthFunc = 0x0201; // GL_LESS
     unsigned boundTexture = 0;
     std::array<float, 4> colour{1.0f, 1.0f, 1.0f, 1.0f};
@@ -48,7 +48,7 @@ struct State {
     std::vector<Matrix> modelview{identity()};
     std::vector<Matrix> projection{identity()};
     int unpackAlignment = 4;
-    int insideBegin = 0; // nesting of glBegin, which must never exceed 1
+    int insideBegin = 0;                     // nesting of glBegin, which must never exceed 1
     std::map<unsigned, TextureImage> images; // by GL texture name
     std::vector<unsigned> liveTextures;
 

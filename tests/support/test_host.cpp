@@ -13,6 +13,12 @@ std::vector<std::string>& soundCalls() {
 }
 } // namespace testhost
 
-void setWindowCaption(const char* text) { testhost::captions().emplace_back(text); }
-void playSoundLoop() { testhost::soundCalls().emplace_back("play"); }
-void stopSoundLoop() { testhost::soundCalls().emplace_back("stop"); }
+void setWindowCaption(const char* text) {
+    testhost::captions().emplace_back(text);
+}
+void playSoundLoop() {
+    testhost::soundCalls().emplace_back("play");
+}
+void stopSoundLoop() {
+    testhost::soundCalls().emplace_back("stop");
+}
