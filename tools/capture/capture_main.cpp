@@ -1,0 +1,181 @@
+// kestrune-capture: the effect rendered offscreen, frame by frame, into numbered PNG files.
+//
+// The real core runs on the headless EGL context exactly as a windowed host drives it, except
+// that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
+// so a capture is independent of how fast the machine is, and the same options give the same
+// bytes. The platform services are silent (platform_services.cpp); no window is ever opened.
+#include "host/headless/headless_context.h"
+#include "host/headless/png_file.h"
+#include "host/host.h"
+#include "scene/scene.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/capture_progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* programName = "kestrune-capture";
+constexpr const char* textureFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
+
+int fail(const std::string& message, int code) {
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    return code;
+}
+
+// Creates the folder if needed and proves that a file can be made in it, so that a bad --out is
+// reported before the scene is set up and the first frame rendered.
+bool prepareOutDir(const fs::path& dir, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) {
+        *error = "cannot use \"" + dir.string() + "\" as the output folder" +
+                 (ec ? ": " + ec.message() : ": it is not a folder");
+        return false;
+    }
+    const fs::path probe = dir / (".kestrune-capture-probe-" + std::to_string(getpid()));
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (file == nullptr) {
+        *error = "cannot write to the output folder \"" + dir.string() + "\": " +
+                 std::strerror(errno);
+        return false;
+    }
+    std::fclose(file);
+    fs::remove(probe, ec);
+    return true;
+}
+
+int texturesIn(const fs::path& dir) {
+    int count = 0;
+    for (const char* name : textureFiles) {
+        std::error_code ec;
+        count += fs::is_regular_file(dir / name, ec) ? 1 : 0;
+    }
+    return count;
+}
+
+// The current folder, unless it holds none of the data files and the installed data folder
+// beside this program does: then an installed tool works from any folder.
+fs::path defaultDataDir() {
+    const fs::path current = fs::current_path();
+    if (texturesIn(current) > 0) {
+        return current;
+    }
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed =
+            fs::weakly_canonical(self.parent_path() / KESTRUNE_DATA_FROM_BIN, ec);
+        if (!ec && texturesIn(installed) > 0) {
+            return installed;
+        }
+    }
+    return current;
+}
+
+// frame-0000.png on: four digits, more when the count needs them, so names sort in order.
+std::string frameName(long index, long total) {
+    std::string number = std::to_string(index);
+    const std::size_t digits = std::max<std::size_t>(4, std::to_string(total - 1).size());
+    number.insert(0, digits - std::min(digits, number.size()), '0');
+    return "frame-" + number + ".png";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CaptureOptions options;
+    std::string error;
+    if (!parseCaptureOptions(argc, argv, &options, &error)) {
+        return fail(error, 2);
+    }
+    if (options.help) {
+        std::fputs(captureUsage(), stdout);
+        return 0;
+    }
+
+    // Resolved before the change to the data folder below.
+    const fs::path outDir = fs::absolute(options.outDir).lexically_normal();
+    if (!prepareOutDir(outDir, &error)) {
+        return fail(error, 1);
+    }
+
+    fs::path dataDir;
+    if (options.dataDirGiven) {
+        std::error_code ec;
+        if (!fs::is_directory(options.dataDir, ec)) {
+            return fail("the data folder \"" + options.dataDir + "\" does not exist", 1);
+        }
+        dataDir = fs::absolute(options.dataDir).lexically_normal();
+    } else {
+        dataDir = defaultDataDir();
+        if (dataDir != fs::current_path()) {
+            std::fprintf(stderr, "%s: using the data files in %s\n", programName,
+                         dataDir.c_str());
+        }
+    }
+    for (const char* name : textureFiles) {
+        if (!fs::is_regular_file(dataDir / name)) {
+            std::fprintf(stderr, "%s: warning: no %s in %s, its texture will be a checkerboard\n",
+                         programName, name, dataDir.c_str());
+        }
+    }
+
+    HeadlessContext context;
+    if (!context.open(options.width, options.height)) {
+        return fail("no offscreen OpenGL context: " + context.error(), 1);
+    }
+    // The core opens its files by bare name, as the windowed program does from its folder.
+    std::error_code ec;
+    fs::current_path(dataDir, ec);
+    if (ec) {
+        return fail("cannot enter the data folder \"" + dataDir.string() + "\": " + ec.message(),
+                    1);
+    }
+
+    windowWidth = options.width;
+    windowHeight = options.height;
+    initScene();
+
+    CaptureProgress progress(options.frames, isatty(STDERR_FILENO) != 0);
+    const long last = options.start + options.frames;
+    std::chrono::steady_clock::duration writingTime{};
+    for (long frame = 1; frame <= last; ++frame) {
+        const bool written = frame > options.start;
+        const auto began = std::chrono::steady_clock::now();
+        // Frame n is shown at n steps of 1/F s: counter n x scale at a frequency of F x scale.
+        advanceFrameClock(frame * options.rateScale, 0, options.rateCounts);
+        renderFrame();
+        if (!written) {
+            continue;
+        }
+        const long index = frame - options.start - 1;
+        const RgbImage image{context.width(), context.height(), context.readPixels()};
+        const fs::path path = outDir / frameName(index, options.frames);
+        if (!writePng(path.string(), image)) {
+            progress.finish();
+            return fail("cannot write " + path.string(), 1);
+        }
+        writingTime += std::chrono::steady_clock::now() - began;
+        progress.update(index + 1);
+    }
+    progress.finish();
+    shutdownScene();
+
+    const double seconds = std::chrono::duration<double>(writingTime).count();
+    std::printf("%ld frames written to %s (%dx%d, %s): %.1f ms per frame\n", options.frames,
+                outDir.c_str(), options.width, options.height, context.renderer().c_str(),
+                seconds * 1000.0 / static_cast<double>(options.frames));
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "tools/capture/capture_progress.h"
+
+#include <cstdio>
+
+CaptureProgress::CaptureProgress(long totalFrames, bool terminal)
+    : total(totalFrames), onTerminal(terminal) {}
+
+void CaptureProgress::update(long written) {
+    const int percent = static_cast<int>(written * 100 / total);
+    if (onTerminal) {
+        // Redraw only when the bar changes, so a fast capture does not spend its time printing.
+        if (percent == lastShown && written != total) {
+            return;
+        }
+        lastShown = percent;
+        constexpr int barWidth = 40;
+        char bar[barWidth + 1];
+        const int filled = percent * barWidth / 100;
+        for (int i = 0; i < barWidth; ++i) {
+            bar[i] = i < filled ? '#' : '.';
+        }
+        bar[barWidth] = '\0';
+        std::fprintf(stderr, "\r[%s] %3d%%  frame %ld/%ld", bar, percent, written, total);
+        std::fflush(stderr);
+        return;
+    }
+    // Plain lines at each tenth, and the last frame.
+    const int tenth = percent / 10;
+    if (tenth == lastShown && written != total) {
+        return;
+    }
+    lastShown = tenth;
+    std::fprintf(stderr, "frame %ld/%ld (%d%%)\n", written, total, percent);
+}
+
+void CaptureProgress::finish() {
+    if (onTerminal) {
+        std::fputc('\n', stderr);
+    }
+}
