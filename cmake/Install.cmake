@@ -1,0 +1,48 @@
+# Where `cmake --install` and the packages put the programs and the data files.
+#
+# The effect opens its four files by bare name from the current folder. On Linux the real
+# program goes to libexec/kestrune/ and bin/kestrune is a launcher that enters the data folder
+# first; on Windows the .exe sits beside its data files, since Explorer starts a program in its
+# own folder. Targets are installed only where this build has them (the capture tool needs the
+# headless context, which Windows builds lack).
+include(GNUInstallDirs)
+
+set(kestrune_data_files metal2.jpg envmap.jpg lens.jpg zintloop.wav)
+set(kestrune_data_paths)
+foreach(name IN LISTS kestrune_data_files)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/data/${name})
+    list(APPEND kestrune_data_paths ${PROJECT_SOURCE_DIR}/data/${name})
+  else()
+    message(WARNING "data/${name} is missing: the installed effect will show a checkerboard or "
+                    "play nothing in its place")
+  endif()
+endforeach()
+
+if(WIN32)
+  if(TARGET kestrune)
+    install(TARGETS kestrune RUNTIME DESTINATION .)
+  endif()
+  install(FILES ${kestrune_data_paths} DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  return()
+endif()
+
+set(KESTRUNE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/kestrune)
+set(KESTRUNE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/kestrune)
+
+if(TARGET kestrune)
+  install(TARGETS kestrune RUNTIME DESTINATION ${KESTRUNE_INSTALL_PROGRAMDIR})
+  # The launcher finds both folders relative to itself, so a moved or unpacked tree works.
+  file(RELATIVE_PATH KESTRUNE_LAUNCHER_DATA ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_DATADIR}/kestrune)
+  file(RELATIVE_PATH KESTRUNE_LAUNCHER_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_LIBEXECDIR}/kestrune/kestrune)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrune-launcher.sh.in
+                 ${PROJECT_BINARY_DIR}/launcher/kestrune @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/kestrune DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET kestrune-capture)
+  install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
