@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The unpacked package: its files in their folders, its declared dependencies, and the capture
+# tool run from the unpacked tree, in a folder without data, finding the installed data.
+# Usage: check_contents.sh SCRATCH HAS-EFFECT
+set -uo pipefail
+scratch=$1
+has_effect=$2
+root=$scratch/root
+deb=$(ls "$scratch"/out/kestrune_*.deb)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+expected=(usr/bin/kestrune-capture usr/share/kestrune/metal2.jpg usr/share/kestrune/envmap.jpg
+          usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav)
+if [ "$has_effect" = 1 ]; then
+  expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune)
+fi
+for file in "${expected[@]}"; do
+  [ -f "$root/$file" ] || fail "the package has no /$file"
+done
+for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune; do
+  [ ! -e "$root/$program" ] || [ -x "$root/$program" ] || fail "/$program is not executable"
+done
+
+# Depends comes from the binaries' libraries; each must be a package this system knows.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libpng16 libturbojpeg0 libegl1; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library"
+done
+if [ "$has_effect" = 1 ]; then
+  grep -q libsdl2 <<<"$depends" || fail "Depends lacks libsdl2"
+fi
+
+# From an empty folder, the unpacked tool uses the unpacked data, not checkerboards.
+work=$scratch/capture-work
+rm -rf "$work"
+mkdir -p "$work"
+if (cd "$work" && "$root/usr/bin/kestrune-capture" --frames 2 --size 64x48 --out frames \
+      >stdout.txt 2>stderr.txt); then
+  grep -q "using the data files in $root/usr/share/kestrune" "$work/stderr.txt" ||
+    fail "the unpacked tool did not find the unpacked data: $(cat "$work/stderr.txt")"
+  ! grep -q "warning" "$work/stderr.txt" || fail "$(grep warning "$work/stderr.txt")"
+  [ -f "$work/frames/frame-0001.png" ] || fail "the unpacked tool wrote no frames"
+else
+  fail "the unpacked kestrune-capture failed: $(cat "$work/stderr.txt")"
+fi
+
+[ "$failures" -eq 0 ] && echo "package contents good"
+[ "$failures" -eq 0 ]
