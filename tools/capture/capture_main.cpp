@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     shutdownScene();
 
     const double seconds = std::chrono::duration<double>(writingTime).count();
-    std::printf("%ld frames written to %s (%dx%d, %s): %.1f ms per frame\n", options.frames,
-                outDir.c_str(), options.width, options.height, context.renderer().c_str(),
+    std::printf("%ld %s written to %s (%dx%d, %s): %.1f ms per frame\n", options.frames,
+                options.frames == 1 ? "frame" : "frames", outDir.c_str(), options.width, options.height, context.renderer().c_str(),
                 seconds * 1000.0 / static_cast<double>(options.frames));
     return 0;
 }
