@@ -51,14 +51,16 @@ await() {
   local pattern=$1 count=$2 seconds=$3
   local tries=$((seconds * 20))
   while [ "$tries" -gt 0 ]; do
-    [ "$(grep -cE "$pattern" "$log" 2>/dev/null)" -ge "$count" ] && return 0
+    [ "$(count_lines "$pattern")" -ge "$count" ] && return 0
     sleep 0.05
     tries=$((tries - 1))
   done
   return 1
 }
 count_lines() {
-  grep -cE "$1" "$log" 2>/dev/null
+  local found
+  found=$(grep -cE "$1" "$log" 2>/dev/null)
+  echo "${found:-0}"
 }
 
 fps_title='^title Kestrune   -=\[ FPS:[0-9]+ \]=-$'
@@ -310,7 +312,7 @@ case_window_manager() {
   done
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
-  tries=100
+  tries=400 # its first run on a machine may build the font cache
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "the window manager did not start"
