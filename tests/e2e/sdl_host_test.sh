@@ -120,6 +120,10 @@ violet_share() {
   convert "$1" -crop "$2" +repage -fx '(b > 0.1 && b > 1.2 * g && r >= g) ? 1 : 0' \
     -format '%[fx:mean]' info:
 }
+# The share of near-black pixels in a region.
+black_share() {
+  convert "$1" -crop "$2" +repage -colorspace Gray -fx "u < 0.03 ? 1 : 0" -format "%[fx:mean]" info:
+}
 # The mean brightness (0 to 1) of a region.
 brightness() {
   convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
@@ -154,15 +158,15 @@ case_picture() {
   local size
   size=$(identify -format '%wx%h' "$shot")
   [ "$size" = 640x480 ] || fail "the client area is $size, not 640x480"
-  local middle corners
+  local middle
   # The camera sways up and down, so the arc crosses the middle columns at varying heights.
   middle=$(violet_share "$shot" 320x300+160+0)
   above "$middle" 0.002 || fail "no violet arc across the middle ($middle of the region)"
-  # The background is black: the top corners hold nothing of the scene.
-  corners=$(brightness "$shot" 60x40+0+0)
-  above 0.02 "$corners" || fail "the top-left corner is not black (brightness $corners)"
-  corners=$(brightness "$shot" 60x40+580+0)
-  above 0.02 "$corners" || fail "the top-right corner is not black (brightness $corners)"
+  # The background is black: most of the top strip shows nothing of the scene (a spark, the
+  # arc or a corner of the spinning floor may reach into it).
+  local black
+  black=$(black_share "$shot" 640x48+0+0)
+  above "$black" 0.5 || fail "the background is not black ($black of the top strip is)"
   echo "picture: $shot (violet share $middle)"
   close_program
 }
