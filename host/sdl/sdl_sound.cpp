@@ -51,7 +51,7 @@ bool openLoop() {
         return false;
     }
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8U * spec.channels;
-    length -= length % frameBytes;
+    length = frameBytes != 0 ? length - length % frameBytes : 0;
     if (length == 0) {
         SDL_FreeWAV(samples);
         samples = nullptr;
