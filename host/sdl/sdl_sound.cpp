@@ -46,21 +46,21 @@ bool openLoop() {
         }
         audioStarted = true;
     }
-    SDL_AudioSpec spec;
-    if (SDL_LoadWAV(soundFileName, &spec, &samples, &length) == nullptr) {
+    SDL_AudioSpec wanted;
+    if (SDL_LoadWAV(soundFileName, &wanted, &samples, &length) == nullptr) {
         return false;
     }
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8U * spec.channels;
+    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wanted.format) / 8U * wanted.channels;
     length = frameBytes != 0 ? length - length % frameBytes : 0;
     if (length == 0) {
         SDL_FreeWAV(samples);
         samples = nullptr;
         return false;
     }
-    spec.samples = bufferFrames;
-    spec.callback = fillLoop;
-    spec.userdata = nullptr;
-    device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    wanted.samples = bufferFrames;
+    wanted.callback = fillLoop;
+    wanted.userdata = nullptr;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
         SDL_FreeWAV(samples);
         samples = nullptr;
