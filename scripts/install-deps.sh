@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config file
   # the core and the native programs
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
-  libsdl2-dev libturbojpeg0-dev libpng-dev libx11-dev
+  libsdl2-dev libturbojpeg0-dev libpng-dev
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox libx11-dev openbox

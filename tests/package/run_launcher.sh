@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The unpacked launcher under the X server in DISPLAY: it starts the effect in its data folder,
 # the window appears with its caption, keeps running, and ends with code 0 when asked to close.
-# Usage: run_launcher.sh SCRATCH X11-CLOSE HAS-EFFECT
+# Usage: run_launcher.sh SCRATCH X11-PROBE HAS-EFFECT
 set -uo pipefail
 scratch=$1
-close_helper=$2
+x11_probe=$2
 has_effect=$3
 root=$scratch/root
 if [ "$has_effect" != 1 ]; then
@@ -46,7 +46,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
   echo "FAIL: the effect ended by itself"; cat launcher.log; exit 1
 fi
 
-"$close_helper" "$window" || { echo "FAIL: could not send the close request"; exit 1; }
+"$x11_probe" close "$window" || { echo "FAIL: could not send the close request"; exit 1; }
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
