@@ -61,6 +61,7 @@ class DrawPhase : public ::testing::Test {
         textureFlag = 1;
         initScene();
     }
+    void TearDown() override { recgl::setObserver(nullptr); }
 
     void frame(float delta) {
         frameDelta = delta;

@@ -21,6 +21,8 @@ class Electrodes : public ::testing::Test {
         environmentTexture.create("envmap.jpg"); // GL name 1 in the fresh recorder
         recgl::reset();
     }
+    // The observers capture locals; none may outlive its test into the static destructors.
+    void TearDown() override { recgl::setObserver(nullptr); }
 };
 
 std::array<float, 3> transform(const recgl::Matrix& m, const float* p) {
