@@ -296,19 +296,37 @@ TEST_F(DrawPhase, LaterFramesFollowTheTableWithSparksInBothPasses) {
 TEST_F(DrawPhase, TheTickReanchorsAndAdvancesBothEmittersByAThirdOfTheFrame) {
     leftSparks.setAnchor(7.0f, 7.0f, 7.0f);
     rightSparks.setDrift(7.0f, 7.0f, 7.0f);
-    const float ageBefore = leftSparks.age[0];
-    frame(0.1f);
-    EXPECT_EQ(leftSparks.anchor[0], -1.0f);
-    EXPECT_EQ(leftSparks.anchor[1], 1.0f);
-    EXPECT_EQ(leftSparks.drift[0], 0.5f);
-    EXPECT_EQ(rightSparks.anchor[0], 1.0f);
-    EXPECT_EQ(rightSparks.drift[0], -0.5f);
-    EXPECT_EQ(rightSparks.drift[1], 0.0f);
-    const float step = static_cast<float>(static_cast<double>(0.1f) * 0.3);
-    if (ageBefore + step <= 0.0f) {
-        EXPECT_EQ(leftSparks.age[0], ageBefore + step);
-    } else {
-        EXPECT_EQ(leftSparks.age[0], 0.0f);
-        EXPECT_EQ(leftSparks.spawnX[0], -1.0f);
+    std::vector<float> before;
+    for (const SparkEmitter* e : {&leftSparks, &rightSparks}) {
+        before.insert(before.end(), e->age.get(), e->age.get() + e->count);
     }
+    // For 0.07 the product rounds differently in double than in float: the step is the
+    // double product, rounded once.
+    const float delta = 0.07f;
+    const float step = static_cast<float>(static_cast<double>(delta) * 0.3);
+    volatile float floatFactor = 0.3f;
+    ASSERT_NE(step, delta * floatFactor);
+    frame(delta);
+
+    int spawned = 0;
+    int k = 0;
+    for (const SparkEmitter* e : {&leftSparks, &rightSparks}) {
+        const float anchorX = e == &leftSparks ? -1.0f : 1.0f;
+        EXPECT_EQ(e->anchor[0], anchorX);
+        EXPECT_EQ(e->anchor[1], 1.0f);
+        EXPECT_EQ(e->anchor[2], 0.0f);
+        EXPECT_EQ(e->drift[0], -0.5f * anchorX);
+        EXPECT_EQ(e->drift[1], 0.0f);
+        EXPECT_EQ(e->drift[2], 0.0f);
+        for (int i = 0; i < e->count; ++i, ++k) {
+            if (before[k] + step > 0.0f) {
+                ++spawned;
+                EXPECT_EQ(e->age[i], 0.0f);
+                EXPECT_EQ(e->spawnX[i], anchorX) << "spawned from the anchor just set";
+            } else {
+                EXPECT_EQ(e->age[i], before[k] + step);
+            }
+        }
+    }
+    EXPECT_GT(spawned, 0);
 }
