@@ -25,9 +25,9 @@ void warmUp(SparkEmitter& e) {
 }
 
 void perSpark(benchmark::State& state) {
-    state.counters["per_spark"] = benchmark::Counter(
-        static_cast<double>(state.range(0)),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_spark"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 void BM_sparkUpdate(benchmark::State& state) {

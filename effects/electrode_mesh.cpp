@@ -12,7 +12,7 @@ constexpr double baseX = -0.288508;
 constexpr double baseZ = -1.010401;
 constexpr double baseRadius = 0.284156;
 constexpr double tipRadius = 0.058253;
-constexpr double ringStepDegrees = 9.0;   // five steps bend the axis through 45 degrees
+constexpr double ringStepDegrees = 9.0;    // five steps bend the axis through 45 degrees
 constexpr double vertexStepDegrees = 15.0; // 24 vertices round each ring
 
 struct Vector {
@@ -80,7 +80,8 @@ ElectrodeMesh buildMesh() {
         }
     }
     for (int j = 0; j < electrodeRingVertices; ++j) {
-        triangle(electrodeTipCentre, electrodeRingVertex(last, j), electrodeRingVertex(last, j + 1));
+        triangle(electrodeTipCentre, electrodeRingVertex(last, j),
+                 electrodeRingVertex(last, j + 1));
     }
 
     // Smooth normals: each vertex sums the unit normals of the faces that use it.

@@ -8,8 +8,8 @@
 inline constexpr int electrodeRings = 6;
 inline constexpr int electrodeRingVertices = 24;
 inline constexpr int electrodeVertexCount = electrodeRings * electrodeRingVertices + 2; // 146
-inline constexpr int electrodeTriangleCount = 2 * electrodeRingVertices +
-                                              (electrodeRings - 1) * 2 * electrodeRingVertices;
+inline constexpr int electrodeTriangleCount =
+    2 * electrodeRingVertices + (electrodeRings - 1) * 2 * electrodeRingVertices;
 inline constexpr int electrodeCornerCount = electrodeTriangleCount * 3; // 864
 
 struct ElectrodeMesh {

@@ -57,8 +57,8 @@ TEST(GoldenFrame, TheSceneAtFiveAndAHalfSecondsMatchesItsPicture) {
     for (std::size_t p = 0; p < frame.pixels.size(); p += 3) {
         int pixelWorst = 0;
         for (std::size_t c = 0; c < 3; ++c) {
-            pixelWorst = std::max(pixelWorst, std::abs(int(frame.pixels[p + c]) -
-                                                       int(golden.pixels[p + c])));
+            pixelWorst = std::max(pixelWorst,
+                                  std::abs(int(frame.pixels[p + c]) - int(golden.pixels[p + c])));
         }
         worst = std::max(worst, pixelWorst);
         off += pixelWorst > channelTolerance ? 1 : 0;

@@ -31,9 +31,9 @@ class SceneRender : public ::testing::Test {
         elapsedSeconds = 0.0f;
         textureFlag = 1;
         ASSERT_TRUE(initScene());
-        sceneview::makeSolid(floorTexture, 51, 51, 51);          // 0.2
-        sceneview::makeSolid(environmentTexture, 0, 204, 0);     // 0.8 green
-        sceneview::makeSolid(sparkTexture, 128, 128, 128);       // about half
+        sceneview::makeSolid(floorTexture, 51, 51, 51);      // 0.2
+        sceneview::makeSolid(environmentTexture, 0, 204, 0); // 0.8 green
+        sceneview::makeSolid(sparkTexture, 128, 128, 128);   // about half
         sceneview::flattenArc();
         sceneview::clearSparks();
     }

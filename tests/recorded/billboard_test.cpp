@@ -53,9 +53,9 @@ TEST(RotationMatrix, MatchesGlRotateColumnByColumn) {
     expectMatrixNear(rotation(90.0f, 0.0f, 1.0f, 0.0f),
                      {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}, "90 about y");
     // Off-axis and about x and z too: the same matrix glRotatef multiplies on.
-    for (const auto& [angle, x, y, z] : {std::array{30.0f, 1.0f, 0.0f, 0.0f},
-                                         std::array{-75.0f, 0.0f, 0.0f, 1.0f},
-                                         std::array{140.0f, 0.48f, 0.6f, 0.64f}}) {
+    for (const auto& [angle, x, y, z] :
+         {std::array{30.0f, 1.0f, 0.0f, 0.0f}, std::array{-75.0f, 0.0f, 0.0f, 1.0f},
+          std::array{140.0f, 0.48f, 0.6f, 0.64f}}) {
         recgl::reset();
         glRotatef(angle, x, y, z);
         expectMatrixNear(rotation(angle, x, y, z), recgl::state().modelview.back(), "glRotatef");
@@ -64,11 +64,11 @@ TEST(RotationMatrix, MatchesGlRotateColumnByColumn) {
 
 TEST(Billboard, UndoesTheModelviewTurnAboutYAndKeepsTheTranslation) {
     struct Case {
-        float turn;             // the modelview's own turn about y
-        float expectedAngle;    // the angle the billboard applies
+        float turn;          // the modelview's own turn about y
+        float expectedAngle; // the angle the billboard applies
     };
-    for (const Case c : {Case{0.0f, 0.0f}, Case{90.0f, -90.0f}, Case{180.0f, -180.0f},
-                         Case{-40.0f, 40.0f}}) {
+    for (const Case c :
+         {Case{0.0f, 0.0f}, Case{90.0f, -90.0f}, Case{180.0f, -180.0f}, Case{-40.0f, 40.0f}}) {
         recgl::reset();
         glTranslatef(0.5f, -2.0f, -3.0f);
         glRotatef(c.turn, 0.0f, 1.0f, 0.0f);
@@ -80,8 +80,7 @@ TEST(Billboard, UndoesTheModelviewTurnAboutYAndKeepsTheTranslation) {
                          "applied turn");
         // The turn cancels: the rotation part is the identity, the translation is untouched.
         const recgl::Matrix& m = recgl::state().modelview.back();
-        expectMatrixNear(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, -2.0f, -3.0f, 1},
-                         "result");
+        expectMatrixNear(m, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, -2.0f, -3.0f, 1}, "result");
     }
 }
 
@@ -94,7 +93,8 @@ TEST(Billboard, TakesTheAngleFromElementsEightAndTenOnly) {
     glRotatef(30.0f, 0.0f, 1.0f, 0.0f);
     applyBillboard();
     const double degree = 3.14159265358979323846 / 180.0;
-    const double angle = -std::atan2(std::sin(30 * degree), std::cos(20 * degree) * std::cos(30 * degree));
+    const double angle =
+        -std::atan2(std::sin(30 * degree), std::cos(20 * degree) * std::cos(30 * degree));
     const recgl::Matrix applied = multipliedOn();
     EXPECT_NEAR(applied[8], std::sin(angle), 1e-6);
     EXPECT_NEAR(applied[10], std::cos(angle), 1e-6);

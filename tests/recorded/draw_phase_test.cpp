@@ -112,7 +112,8 @@ class DrawPhase : public ::testing::Test {
                 } else {
                     tokens.push_back({"sparks " + side + " 1", i});
                 }
-            } else if (text == "glDisable(3553)" && calls[i + 1].text() == "glTranslatef(0, 0.975, 0)") {
+            } else if (text == "glDisable(3553)" &&
+                       calls[i + 1].text() == "glTranslatef(0, 0.975, 0)") {
                 int strands = 0;
                 while (calls[i].text() != "glEnable(3553)") {
                     strands += calls[i].name == "glBegin" ? 1 : 0;
@@ -139,9 +140,8 @@ class DrawPhase : public ::testing::Test {
     }
 
     // The expected tokens, pass by pass.
-    static std::vector<std::vector<std::string>> expectedPasses(bool enableTexturing,
-                                                                bool halfFloor, int left,
-                                                                int right) {
+    static std::vector<std::vector<std::string>>
+    expectedPasses(bool enableTexturing, bool halfFloor, int left, int right) {
         std::vector<std::string> sparks;
         if (left > 0) {
             sparks.push_back("sparks left " + std::to_string(left));
@@ -155,29 +155,29 @@ class DrawPhase : public ::testing::Test {
         }
         electrodePass.insert(electrodePass.end(), {"electrodes", "glPopMatrix()"});
 
-        std::vector<std::string> mirrored = {"glBlendFunc(1, 1)", "glDepthMask(0)",
-                                             "glEnable(3042)", "glPushMatrix()",
+        std::vector<std::string> mirrored = {"glBlendFunc(1, 1)",      "glDepthMask(0)",
+                                             "glEnable(3042)",         "glPushMatrix()",
                                              "glBindTexture(3553, 3)", "glScalef(1, -1, 1)"};
         mirrored.insert(mirrored.end(), sparks.begin(), sparks.end());
         mirrored.insert(mirrored.end(), {"arc", "glPopMatrix()"});
 
-        const std::vector<std::string> floor = {
-            "glBlendFunc(770, 771)",
-            "glBindTexture(3553, 1)",
-            "glBegin(7)",
-            halfFloor ? "glColor4f(1, 1, 1, 0.5)" : "glColor3f(0.3, 0.25, 0.3)",
-            "glTexCoord2f(0, 0)",
-            "glVertex3f(-2.25, 0, -2.25)",
-            "glTexCoord2f(1, 0)",
-            "glVertex3f(2.25, 0, -2.25)",
-            "glTexCoord2f(1, 1)",
-            "glVertex3f(2.25, 0, 2.25)",
-            "glTexCoord2f(0, 1)",
-            "glVertex3f(-2.25, 0, 2.25)",
-            "glEnd()"};
+        const std::vector<std::string> floor = {"glBlendFunc(770, 771)",
+                                                "glBindTexture(3553, 1)",
+                                                "glBegin(7)",
+                                                halfFloor ? "glColor4f(1, 1, 1, 0.5)"
+                                                          : "glColor3f(0.3, 0.25, 0.3)",
+                                                "glTexCoord2f(0, 0)",
+                                                "glVertex3f(-2.25, 0, -2.25)",
+                                                "glTexCoord2f(1, 0)",
+                                                "glVertex3f(2.25, 0, -2.25)",
+                                                "glTexCoord2f(1, 1)",
+                                                "glVertex3f(2.25, 0, 2.25)",
+                                                "glTexCoord2f(0, 1)",
+                                                "glVertex3f(-2.25, 0, 2.25)",
+                                                "glEnd()"};
 
-        std::vector<std::string> direct = {"glBlendFunc(1, 1)", "glEnable(3042)",
-                                           "glPushMatrix()", "glBindTexture(3553, 3)"};
+        std::vector<std::string> direct = {"glBlendFunc(1, 1)", "glEnable(3042)", "glPushMatrix()",
+                                           "glBindTexture(3553, 3)"};
         direct.insert(direct.end(), sparks.begin(), sparks.end());
         direct.insert(direct.end(), {"glPopMatrix()", "arc", "glDepthMask(1)"});
         return {electrodePass, mirrored, floor, direct};
@@ -263,15 +263,18 @@ TEST_F(DrawPhase, FirstFrameFollowsTheTableFromInitScenesState) {
         textureFlag = flag;
         recordFrame(0.25f);
         const bool on = flag != 0;
-        checkDrawPhase(expectedPasses(on, on, 0, 0),
-                       {
-                           {"entry, first frame", false, one, zero, true, false, sparkName, white, false},
-                           {"after the electrode pass", false, one, zero, true, on, environmentName, white, false},
-                           {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour, false},
-                           {"after the floor", true, alpha, inverseAlpha, false, true, floorName,
-                            on ? floorColour : opaqueFloorColour, false},
-                           {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
-                       });
+        checkDrawPhase(
+            expectedPasses(on, on, 0, 0),
+            {
+                {"entry, first frame", false, one, zero, true, false, sparkName, white, false},
+                {"after the electrode pass", false, one, zero, true, on, environmentName, white,
+                 false},
+                {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour,
+                 false},
+                {"after the floor", true, alpha, inverseAlpha, false, true, floorName,
+                 on ? floorColour : opaqueFloorColour, false},
+                {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
+            });
     }
 }
 
@@ -283,14 +286,17 @@ TEST_F(DrawPhase, LaterFramesFollowTheTableWithSparksInBothPasses) {
     ASSERT_GT(left, 0);
     ASSERT_GT(right, 0);
     recordFrame(0.05f);
-    checkDrawPhase(expectedPasses(true, true, left, right),
-                   {
-                       {"entry, later frame", true, one, one, true, true, sparkName, arcColour, false},
-                       {"after the electrode pass", false, one, one, true, true, environmentName, white, false},
-                       {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour, false},
-                       {"after the floor", true, alpha, inverseAlpha, false, true, floorName, floorColour, false},
-                       {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
-                   });
+    checkDrawPhase(
+        expectedPasses(true, true, left, right),
+        {
+            {"entry, later frame", true, one, one, true, true, sparkName, arcColour, false},
+            {"after the electrode pass", false, one, one, true, true, environmentName, white,
+             false},
+            {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour, false},
+            {"after the floor", true, alpha, inverseAlpha, false, true, floorName, floorColour,
+             false},
+            {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
+        });
 }
 
 TEST_F(DrawPhase, TheTickReanchorsAndAdvancesBothEmittersByAThirdOfTheFrame) {

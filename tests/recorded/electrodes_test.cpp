@@ -110,10 +110,18 @@ TEST_F(Electrodes, TheFourCopiesStandAndHangSymmetricallyAboutBothPlanes) {
     // right electrode's reflection, the right electrode.
     using Rule = std::array<float, 3> (*)(const float*);
     const Rule rules[4] = {
-        [](const float* p) { return std::array{0.5f * p[0] - 1.25f, 0.5f * p[2] + 0.5f, -0.5f * p[1]}; },
-        [](const float* p) { return std::array{0.5f * p[0] - 1.25f, -0.5f * p[2] - 0.5f, 0.5f * p[1]}; },
-        [](const float* p) { return std::array{1.25f - 0.5f * p[0], -0.5f * p[2] - 0.5f, 0.5f * p[1]}; },
-        [](const float* p) { return std::array{1.25f - 0.5f * p[0], 0.5f * p[2] + 0.5f, -0.5f * p[1]}; },
+        [](const float* p) {
+            return std::array{0.5f * p[0] - 1.25f, 0.5f * p[2] + 0.5f, -0.5f * p[1]};
+        },
+        [](const float* p) {
+            return std::array{0.5f * p[0] - 1.25f, -0.5f * p[2] - 0.5f, 0.5f * p[1]};
+        },
+        [](const float* p) {
+            return std::array{1.25f - 0.5f * p[0], -0.5f * p[2] - 0.5f, 0.5f * p[1]};
+        },
+        [](const float* p) {
+            return std::array{1.25f - 0.5f * p[0], 0.5f * p[2] + 0.5f, -0.5f * p[1]};
+        },
     };
     const ElectrodeMesh& mesh = electrodeMesh();
     float highest[4] = {-9, -9, -9, -9};

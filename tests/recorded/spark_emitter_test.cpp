@@ -88,7 +88,8 @@ TEST_F(Sparks, TheFirstUpdateSpawnsExactlyTheSparksWhoseAgePassesZero) {
         const float speed = reference.next(2.0f) + 1.0f;
         const float azimuth = reference.next(2.0f * pi);
         const float elevation = reference.next(pi) - pi / 2.0f;
-        EXPECT_FLOAT_EQ(e.velocityX[i], std::cos(elevation) * std::cos(azimuth) * speed * 0.5f + 0.5f);
+        EXPECT_FLOAT_EQ(e.velocityX[i],
+                        std::cos(elevation) * std::cos(azimuth) * speed * 0.5f + 0.5f);
         EXPECT_FLOAT_EQ(e.velocityY[i], std::sin(elevation) * speed * 0.5f);
         EXPECT_FLOAT_EQ(e.velocityZ[i], std::cos(elevation) * std::sin(azimuth) * speed * 0.5f);
         EXPECT_EQ(e.spawnX[i], -1.0f);
@@ -182,11 +183,21 @@ TEST_F(Sparks, DrawsOneBillboardedSquarePerSparkInItsFadingColour) {
             EXPECT_NEAR(calls[2].args[k], c.position[k], 1e-6) << c.age << " position " << k;
         }
         const std::vector<std::string> rest = {
-            "glPushMatrix()",          "glTranslatef",         "glGetFloatv(2982)",
-            "glMultMatrixf",           "glBegin(7)",           "glTexCoord2f(0, 0)",
-            "glVertex2f(-0.1, -0.1)",  "glTexCoord2f(1, 0)",   "glVertex2f(0.1, -0.1)",
-            "glTexCoord2f(1, 1)",      "glVertex2f(0.1, 0.1)", "glTexCoord2f(0, 1)",
-            "glVertex2f(-0.1, 0.1)",   "glEnd()",              "glPopMatrix()",
+            "glPushMatrix()",
+            "glTranslatef",
+            "glGetFloatv(2982)",
+            "glMultMatrixf",
+            "glBegin(7)",
+            "glTexCoord2f(0, 0)",
+            "glVertex2f(-0.1, -0.1)",
+            "glTexCoord2f(1, 0)",
+            "glVertex2f(0.1, -0.1)",
+            "glTexCoord2f(1, 1)",
+            "glVertex2f(0.1, 0.1)",
+            "glTexCoord2f(0, 1)",
+            "glVertex2f(-0.1, 0.1)",
+            "glEnd()",
+            "glPopMatrix()",
         };
         for (std::size_t k = 0; k < rest.size(); ++k) {
             const std::string text = calls[k + 1].text();
