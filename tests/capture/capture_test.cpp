@@ -233,6 +233,17 @@ TEST_F(Capture, BadArgumentsGiveOneLineAndNoFrames) {
     }
 }
 
+TEST_F(Capture, AFrameThatCannotBeSavedEndsTheCaptureWithAnError) {
+    // A folder where the second frame's file should go: the probe passes, that file fails.
+    fs::create_directories(scratch / "clip" / "frame-0001.png");
+    const ToolRun run = capture({"--frames", "5", "--size", "64x48", "--out", out("clip")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("kestrune-capture: cannot write " + out("clip") + "/frame-0001.png\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("written"), std::string::npos) << "reported as a success: " << run.out;
+}
+
 TEST_F(Capture, HelpListsEveryOption) {
     const ToolRun run = capture({"--help"}, false);
     EXPECT_EQ(run.exitCode, 0);

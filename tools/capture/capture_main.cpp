@@ -10,6 +10,7 @@
 #include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_progress.h"
+#include "tools/capture/frame_writer.h"
 
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -149,11 +151,17 @@ int main(int argc, char** argv) {
     initScene();
 
     CaptureProgress progress(options.frames, isatty(STDERR_FILENO) != 0);
+    // The main thread renders; the rest of the machine, a few threads at most, encodes.
+    FrameWriter writer(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
     const long last = options.start + options.frames;
-    std::chrono::steady_clock::duration writingTime{};
+    std::chrono::steady_clock::time_point firstWritten;
+    std::chrono::steady_clock::duration renderTime{};
     for (long frame = 1; frame <= last; ++frame) {
         const bool written = frame > options.start;
         const auto began = std::chrono::steady_clock::now();
+        if (frame == options.start + 1) {
+            firstWritten = began;
+        }
         // Frame n is shown at n steps of 1/F s: counter n x scale at a frequency of F x scale.
         advanceFrameClock(frame * options.rateScale, 0, options.rateCounts);
         renderFrame();
@@ -161,21 +169,28 @@ int main(int argc, char** argv) {
             continue;
         }
         const long index = frame - options.start - 1;
-        const RgbImage image{context.width(), context.height(), context.readPixels()};
-        const fs::path path = outDir / frameName(index, options.frames);
-        if (!writePng(path.string(), image)) {
-            progress.finish();
-            return fail("cannot write " + path.string(), 1);
+        RgbImage image{context.width(), context.height(), context.readPixels()};
+        renderTime += std::chrono::steady_clock::now() - began;
+        if (!writer.save((outDir / frameName(index, options.frames)).string(), std::move(image))) {
+            break;
         }
-        writingTime += std::chrono::steady_clock::now() - began;
         progress.update(index + 1);
     }
+    const bool saved = writer.finish();
+    const auto wallTime = std::chrono::steady_clock::now() - firstWritten;
     progress.finish();
+    if (!saved) {
+        return fail("cannot write " + writer.failedPath(), 1);
+    }
     shutdownScene();
 
-    const double seconds = std::chrono::duration<double>(writingTime).count();
-    std::printf("%ld %s written to %s (%dx%d, %s): %.1f ms per frame\n", options.frames,
-                options.frames == 1 ? "frame" : "frames", outDir.c_str(), options.width, options.height, context.renderer().c_str(),
-                seconds * 1000.0 / static_cast<double>(options.frames));
+    const auto perFrame = [&](std::chrono::steady_clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() /
+               static_cast<double>(options.frames);
+    };
+    std::printf("%ld %s written to %s (%dx%d, %s): %.1f ms per frame, %.1f of it rendering\n",
+                options.frames, options.frames == 1 ? "frame" : "frames", outDir.c_str(),
+                options.width, options.height, context.renderer().c_str(), perFrame(wallTime),
+                perFrame(renderTime));
     return 0;
 }
