@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes docs/kestrune.gif, the README's animated preview: three seconds of the effect rendered
-# offscreen by kestrune-capture at 640x480 (after two seconds of warm-up, so the sparks are
-# flying), scaled to 320x240 and reduced to a small shared palette to keep the file small.
+# Makes docs/kestrune.gif, the README's animated preview: three seconds of the effect at 20
+# frames a second, rendered offscreen by kestrune-capture at 640x480 (after two seconds of
+# warm-up, so the sparks are flying), scaled to 320x240 and reduced to a small palette, so the
+# file stays under 2 MiB.
 # Usage: scripts/make-preview.sh [OUTPUT.gif]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/kestrune.gif}
-fps=25
+fps=20
 limit=$((2 * 1024 * 1024))
 
 bash scripts/install-deps.sh
@@ -19,10 +20,10 @@ LIBGL_ALWAYS_SOFTWARE=1 build/native/tools/capture/kestrune-capture \
   --data data --fps "$fps" --start $((2 * fps)) --frames $((3 * fps)) --out "$frames"
 
 mkdir -p "$(dirname "$output")"
-# One palette for the whole clip (+map after -colors would re-pick per frame), no dithering:
-# dither noise changes from frame to frame and defeats the frame-difference optimisation.
+# 96 colours and no dithering: dither noise changes from frame to frame and defeats the
+# frame-difference optimisation, and the turning floor already changes most pixels.
 convert -delay $((100 / fps)) -loop 0 "$frames"/frame-*.png -resize 320x240 \
-  +dither -colors 128 -layers Optimize "$output"
+  +dither -colors 96 -layers Optimize "$output"
 
 size=$(stat -c %s "$output")
 echo "$output: $size bytes"
