@@ -2,9 +2,12 @@
 // own, only the system's codecs.
 //
 // readJpegSize opens the file with WIC's decoder, insists on a JPEG container and sets up a
-// converter to 24bppRGB (bytes red, green, blue; WIC's BGR format is the other order), which
-// also turns grayscale into RGB. CMYK images fail at the size read, as in the libjpeg-turbo
-// backend, so both platforms show the same texture for the same file.
+// format converter to 32bppBGRA, which also turns grayscale into colour; readJpegImage copies
+// the image out one row at a time and packs each pixel's blue, green, red, alpha into red,
+// green, blue. 32bppBGRA is the hub format that every WIC converter reaches from every source;
+// Wine's, for one, reaches neither 24bppRGB nor 24bppBGR from grayscale. CMYK images fail at
+// the size read, as in the libjpeg-turbo backend, so both platforms show the same texture for
+// the same file.
 #include "textures/jpeg_decoder.h"
 
 #include <windows.h>
@@ -47,7 +50,7 @@ bool isCmyk(const WICPixelFormatGUID& format) {
            IsEqualGUID(format, GUID_WICPixelFormat64bppCMYK);
 }
 
-// Opens the first frame of a JPEG file and returns a converter to 24bppRGB over it.
+// Opens the first frame of a JPEG file and returns a converter to 32bppBGRA over it.
 IWICFormatConverter* openAsRgb(IWICImagingFactory* factory, const wchar_t* fileName) {
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
@@ -61,7 +64,7 @@ IWICFormatConverter* openAsRgb(IWICImagingFactory* factory, const wchar_t* fileN
               SUCCEEDED(decoder->GetFrame(0, &frame)) &&
               SUCCEEDED(frame->GetPixelFormat(&format)) && !isCmyk(format) &&
               SUCCEEDED(factory->CreateFormatConverter(&converter));
-    ok = ok && SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat24bppRGB,
+    ok = ok && SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
                                                WICBitmapDitherTypeNone, NULL, 0.0,
                                                WICBitmapPaletteTypeCustom));
     if (!ok) {
@@ -106,9 +109,9 @@ bool readJpegSize(JpegDecoder* decoder, const char* fileName, int* width, int* h
         FAILED(decoder->converter->GetSize(&frameWidth, &frameHeight))) {
         return false;
     }
-    // CopyPixels takes the whole buffer's size as a UINT.
+    // The caller's buffer size, width x height x 3, must fit an int.
     const unsigned long long bytes = 3ULL * frameWidth * frameHeight;
-    if (frameWidth == 0 || frameHeight == 0 || bytes > UINT_MAX) {
+    if (frameWidth == 0 || frameHeight == 0 || bytes > INT_MAX) {
         releaseInterface(decoder->converter);
         return false;
     }
@@ -123,9 +126,21 @@ bool readJpegImage(JpegDecoder* decoder, unsigned char* pixels, int width, int h
     if (decoder->converter == nullptr || width != decoder->width || height != decoder->height) {
         return false;
     }
-    const UINT stride = static_cast<UINT>(width) * 3;
-    return SUCCEEDED(decoder->converter->CopyPixels(NULL, stride, stride * static_cast<UINT>(height),
-                                                    pixels));
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+    const UINT rowBytes = static_cast<UINT>(row.size());
+    unsigned char* out = pixels;
+    for (int y = 0; y < height; ++y) {
+        const WICRect rect = {0, y, width, 1};
+        if (FAILED(decoder->converter->CopyPixels(&rect, rowBytes, rowBytes, row.data()))) {
+            return false;
+        }
+        for (std::size_t x = 0; x < row.size(); x += 4) {
+            *out++ = row[x + 2];
+            *out++ = row[x + 1];
+            *out++ = row[x];
+        }
+    }
+    return true;
 }
 
 void releaseJpegDecoder(JpegDecoder* decoder) {
