@@ -72,8 +72,10 @@ fi
 
 echo "=== sanitizers (AddressSanitizer, UBSan)"
 if build asan; then
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp" \
-    run_ctest asan --preset asan -j "$jobs" -L 'portable|recorded|gl'
+  ASAN_OPTIONS=detect_leaks=1 run_ctest asan --preset asan -j "$jobs" -L 'portable|recorded'
+  # Mesa's driver keeps allocations until exit and is unloaded before the leak check runs, so
+  # its leaks cannot be told from ours there: the GL suite runs with the leak check off.
+  ASAN_OPTIONS=detect_leaks=0 run_ctest asan-gl --preset asan -j "$jobs" -L 'gl'
 else
   failed_stages+=("asan build"); total_failed=$((total_failed + 1))
 fi

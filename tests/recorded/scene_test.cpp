@@ -28,6 +28,9 @@ class Scene : public ::testing::Test {
         frameDelta = 0.0f;
     }
 
+    // Observers capture the test's locals; the textures' destructors still call GL at exit.
+    void TearDown() override { recgl::setObserver(nullptr); }
+
     void frame(float delta) {
         frameDelta = delta;
         elapsedSeconds += delta;

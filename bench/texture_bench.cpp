@@ -1,0 +1,98 @@
+// What the three start-up loads cost, per data file, on a real (headless Mesa) context:
+// decoding alone, mipmap building alone, and the whole Texture::load.
+#include "host/headless/headless_context.h"
+#include "scene/opengl.h"
+#include "textures/jpeg_decoder.h"
+#include "textures/texture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const dataFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
+
+std::string dataPath(int index) {
+    return std::string(KESTRUNE_DATA_DIR) + "/" + dataFiles[index];
+}
+
+bool contextReady() {
+    static HeadlessContext context;
+    static const bool opened = context.open(16, 16);
+    return opened;
+}
+
+bool decode(const std::string& path, std::vector<unsigned char>& pixels, int& width, int& height) {
+    JpegDecoder* decoder = prepareJpegDecoder();
+    bool ok = readJpegSize(decoder, path.c_str(), &width, &height);
+    if (ok) {
+        pixels.resize(static_cast<std::size_t>(width) * height * 3);
+        ok = readJpegImage(decoder, pixels.data(), width, height);
+    }
+    releaseJpegDecoder(decoder);
+    return ok;
+}
+
+void BM_decode(benchmark::State& state) {
+    const std::string path = dataPath(static_cast<int>(state.range(0)));
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    for (auto _ : state) {
+        if (!decode(path, pixels, width, height)) {
+            state.SkipWithError("cannot decode");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetLabel(dataFiles[state.range(0)]);
+}
+
+void BM_mipmaps(benchmark::State& state) {
+    if (!contextReady()) {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    if (!decode(dataPath(static_cast<int>(state.range(0))), pixels, width, height)) {
+        state.SkipWithError("cannot decode");
+        return;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto _ : state) {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &name);
+    state.SetLabel(dataFiles[state.range(0)]);
+}
+
+void BM_load(benchmark::State& state) {
+    if (!contextReady()) {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    const std::string path = dataPath(static_cast<int>(state.range(0)));
+    Texture texture;
+    for (auto _ : state) {
+        if (!texture.load(path.c_str())) {
+            state.SkipWithError("load gave the checkerboard");
+            break;
+        }
+        glFinish();
+    }
+    state.SetLabel(dataFiles[state.range(0)]);
+}
+
+} // namespace
+
+BENCHMARK(BM_decode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mipmaps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds and starts the effect, with data/ as its current directory. Installs the missing Debian
+# packages first (as root or through sudo).
+#
+# On a machine without a display it runs the program for a few seconds (RUN_SECONDS, default 5)
+# in a virtual X server instead, saves a picture of the window under out/, and prints the
+# picture's path and the caption the window had.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+cmake --preset native >/dev/null
+cmake --build --preset native -j "${JOBS:-$(nproc)}" --target kestrune
+program=$root/build/native/host/sdl/kestrune
+mkdir -p data
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  cd data
+  exec "$program"
+fi
+
+echo "No display: running the effect in a virtual X server for ${RUN_SECONDS:-5} seconds."
+for number in $(seq 90 149); do
+  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+done
+Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=":$number"
+for _ in $(seq 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
+# There is no GPU behind a virtual X server: Mesa's software renderer draws.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+(cd data && exec "$program") &
+program_pid=$!
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$window" ]; then
+  echo "The effect did not open its window."
+  exit 1
+fi
+sleep "${RUN_SECONDS:-5}"
+mkdir -p out
+picture=$root/out/kestrune-$(date +%Y%m%d-%H%M%S).png
+import -window "$window" "$picture"
+caption=$(xdotool getwindowname "$window")
+# SDL turns the terminate signal into the same quit request as the close button.
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+echo "screenshot: $picture"
+echo "caption: $caption"
+echo "exit code: $status"
+exit "$status"

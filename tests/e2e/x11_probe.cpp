@@ -1,0 +1,196 @@
+// A small X11 helper for the end-to-end tests, doing what a window manager or a user would and
+// what the stock tools cannot without one:
+//
+//   x11_probe run LOG -- PROGRAM [ARGS...]
+//       Starts PROGRAM and writes to LOG, one line each, as they happen: "pid N", then for the
+//       program's own top-level window "window 0xID" when it is first mapped, "title TEXT" for
+//       its caption then and at every change, "size W H" for each new size, "mapped",
+//       "unmapped", "destroyed", and last "exit N" (or "signal N"). Exits when PROGRAM does.
+//       Watching from before the start is what lets a test see the very first caption.
+//   x11_probe close WINDOW
+//       Asks WINDOW to close the way a window manager's close button does: a WM_DELETE_WINDOW
+//       client message. It does not destroy or kill anything.
+//
+// It does not find windows by name, send keys or take pictures: xdotool and ImageMagick do.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0; // windows come and go while we watch them; a stale id is not a fault here
+}
+
+long windowPid(Display* display, Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1) {
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        }
+        XFree(data);
+    }
+    return pid;
+}
+
+void logTitle(std::FILE* log, Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        std::fprintf(log, "title %s\n", name);
+        XFree(name);
+    }
+}
+
+int run(const char* logPath, char** command) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11_probe: cannot open the display\n");
+        return 2;
+    }
+    std::FILE* log = std::fopen(logPath, "w");
+    if (log == nullptr) {
+        std::perror(logPath);
+        return 2;
+    }
+    std::setvbuf(log, nullptr, _IOLBF, 0);
+    XSetErrorHandler(ignoreErrors);
+    const int connection = ConnectionNumber(display);
+    fcntl(connection, F_SETFD, FD_CLOEXEC);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(command[0], command);
+        std::perror(command[0]);
+        _exit(127);
+    }
+    std::fprintf(log, "pid %ld\n", static_cast<long>(child));
+
+    std::set<Window> watched;
+    Window target = None;
+    int lastWidth = -1;
+    int lastHeight = -1;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            switch (event.type) {
+            case CreateNotify:
+                // Watched from birth, so no caption change can slip past.
+                if (event.xcreatewindow.parent == DefaultRootWindow(display)) {
+                    watched.insert(event.xcreatewindow.window);
+                    XSelectInput(display, event.xcreatewindow.window,
+                                 PropertyChangeMask | StructureNotifyMask);
+                }
+                break;
+            case MapNotify:
+                if (event.xmap.event != event.xmap.window) {
+                    break; // the root's copy; the window's own copy follows
+                }
+                if (target == None && watched.count(event.xmap.window) != 0 &&
+                    windowPid(display, event.xmap.window) == child) {
+                    target = event.xmap.window;
+                    std::fprintf(log, "window 0x%lx\n", target);
+                    logTitle(log, display, target);
+                } else if (event.xmap.window == target) {
+                    std::fprintf(log, "mapped\n");
+                }
+                break;
+            case UnmapNotify:
+                if (event.xunmap.event == event.xunmap.window && event.xunmap.window == target) {
+                    std::fprintf(log, "unmapped\n");
+                }
+                break;
+            case ConfigureNotify:
+                if (event.xconfigure.event == event.xconfigure.window &&
+                    event.xconfigure.window == target &&
+                    (event.xconfigure.width != lastWidth || event.xconfigure.height != lastHeight)) {
+                    lastWidth = event.xconfigure.width;
+                    lastHeight = event.xconfigure.height;
+                    std::fprintf(log, "size %d %d\n", lastWidth, lastHeight);
+                }
+                break;
+            case PropertyNotify:
+                if (event.xproperty.window == target && event.xproperty.atom == XA_WM_NAME &&
+                    event.xproperty.state == PropertyNewValue) {
+                    logTitle(log, display, target);
+                }
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.event == event.xdestroywindow.window &&
+                    event.xdestroywindow.window == target) {
+                    std::fprintf(log, "destroyed\n");
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            if (WIFEXITED(status)) {
+                std::fprintf(log, "exit %d\n", WEXITSTATUS(status));
+            } else {
+                std::fprintf(log, "signal %d\n", WTERMSIG(status));
+            }
+            std::fclose(log);
+            XCloseDisplay(display);
+            return 0;
+        }
+        pollfd wake{connection, POLLIN, 0};
+        poll(&wake, 1, 20);
+    }
+}
+
+int requestClose(const char* windowText) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11_probe: cannot open the display\n");
+        return 2;
+    }
+    const Window window = std::strtoul(windowText, nullptr, 0);
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "run") == 0 && std::strcmp(argv[3], "--") == 0) {
+        return run(argv[2], argv + 4);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+        return requestClose(argv[2]);
+    }
+    std::fprintf(stderr, "usage: x11_probe run LOG -- PROGRAM [ARGS...] | x11_probe close WINDOW\n");
+    return 2;
+}

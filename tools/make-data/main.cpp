@@ -1,0 +1,53 @@
+// Writes the program's data files, or the JPEG layer's test fixtures, into a directory.
+//
+//   kestrune-make-data DIR             metal2.jpg, envmap.jpg, lens.jpg, zintloop.wav
+//   kestrune-make-data --fixtures DIR  the JPEG test fixtures
+//
+// The output depends only on this code and on the TurboJPEG encoder, so it is the same on every
+// run; a test regenerates both sets and compares them with the committed files.
+#include "make_data.h"
+
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool writeImage(const std::string& path, const Image& image, const JpegOptions& options) {
+    const std::vector<unsigned char> pixels = toBytes(image);
+    const std::vector<unsigned char> jpeg =
+        encodeJpeg(pixels.data(), image.width, image.height, TJPF_RGB, options);
+    return !jpeg.empty() && writeFile(path, jpeg);
+}
+
+bool writeDataFiles(const std::string& directory) {
+    const std::string dir = directory + "/";
+    JpegOptions metal;
+    metal.quality = 85;
+    JpegOptions environment;
+    environment.quality = 88;
+    // The sprite is drawn additively: its black must stay exactly black, and its colours sharp.
+    JpegOptions sprite;
+    sprite.quality = 95;
+    sprite.fullChroma = true;
+    constexpr int sampleRate = 22050;
+    return writeImage(dir + "metal2.jpg", makeMetalPlate(), metal) &&
+           writeImage(dir + "envmap.jpg", makeEnvironmentMap(), environment) &&
+           writeImage(dir + "lens.jpg", makeSparkSprite(), sprite) &&
+           writeFile(dir + "zintloop.wav", encodeWav(makeHumLoop(sampleRate), sampleRate));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        return writeDataFiles(argv[1]) ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--fixtures") == 0) {
+        return writeJpegFixtures(argv[2]) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: kestrune-make-data DIR | kestrune-make-data --fixtures DIR\n");
+    return 2;
+}
