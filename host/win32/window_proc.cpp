@@ -8,9 +8,6 @@
 #include "host/viewport.h"
 #include "host/win32/win32_host.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 namespace {
 
 // Private to the window (CS_OWNDC) and valid for its whole life, so it is never released.
@@ -75,17 +72,6 @@ bool setupPixelFormat(HDC context) {
     }
     SetPixelFormat(context, index, &pixelFormat);
     return true;
-}
-
-void debugTrace(const char* format, ...) {
-    char buffer[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    // Older runtimes map vsnprintf to a form that leaves a full buffer unterminated.
-    buffer[sizeof buffer - 1] = '\0';
-    OutputDebugStringA(buffer);
 }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
