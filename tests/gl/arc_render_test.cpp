@@ -35,34 +35,30 @@ TEST(ArcRender, AVioletAdditiveBandAcrossABlackPicture) {
     }
     const auto image = context.readPixels();
 
-    // Corners are black background.
-    for (auto [x, y] : {std::pair{2, 2}, {637, 2}, {2, 477}, {637, 477}}) {
+    // The top corners are black background (the floor fills the bottom ones).
+    for (auto [x, y] : {std::pair{2, 2}, {637, 2}}) {
         const Pixel p = at(image, 640, x, y);
         EXPECT_EQ(p.r + p.g + p.b, 0) << x << "," << y;
     }
 
     // Somewhere in the middle rows there are arc pixels, blue-dominant violet, and brighter
-    // where strands overlap than a single strand's (26, 15, 51).
-    int arcPixels = 0;
-    int brightest = 0;
+    // where strands overlap than a single strand's (26, 15, 51). The electrodes and the floor
+    // (the grey checkerboard here, with no data files) are not violet.
     int violet = 0;
+    int brightest = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const Pixel p = at(image, 640, x, y);
-            if (p.r + p.g + p.b == 0) {
+            if (!(p.b > p.r && p.r > p.g)) {
                 continue;
             }
-            ++arcPixels;
+            ++violet;
             brightest = std::max(brightest, p.b);
-            if (p.b >= p.r && p.r >= p.g) {
-                ++violet;
-            }
             EXPECT_GT(y, 40) << "arc pixel far above the middle";
             EXPECT_LT(y, 440) << "arc pixel far below the middle";
         }
     }
-    EXPECT_GT(arcPixels, 500);
-    EXPECT_GT(violet, arcPixels * 9 / 10);
+    EXPECT_GT(violet, 500);
     EXPECT_GT(brightest, 60) << "overlapping strands add up";
 
     // The state the frame leaves: additive blending on, depth writes on, depth test on.

@@ -3,7 +3,9 @@
 #include "effects/arc.h"
 #include "host/host.h"
 #include "scene/scene.h"
+#include "scene/scene_objects.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/reference_random.h"
 #include "tests/support/test_host.h"
 
 #include <GL/gl.h>
@@ -79,6 +81,20 @@ TEST_F(Scene, InitSetsTheGlStateThenLoadsSeedsAndStartsTheSound) {
     EXPECT_NE(arcHeight[1], 0.0f);
     EXPECT_EQ(soundFlag, 1);
     EXPECT_EQ(testhost::soundCalls(), std::vector<std::string>{"play"});
+}
+
+// Every run draws the same numbers in the same order: the emitters' 48 ages each at static
+// construction, left first, then the arc's seeding in initScene.
+TEST_F(Scene, TheEmittersDrawTheirAgesBeforeTheArcIsSeeded) {
+    testrandom::ReferenceRandom reference;
+    for (const SparkEmitter* e : {&leftSparks, &rightSparks}) {
+        ASSERT_EQ(e->count, 48);
+        for (int i = 0; i < 48; ++i) {
+            ASSERT_EQ(e->age[i], reference.next(-0.5f)) << i;
+        }
+    }
+    initScene();
+    EXPECT_EQ(arcHeight[1], reference.next(0.5f) - 0.25f);
 }
 
 TEST_F(Scene, InitWithAZeroHeightUsesOneInTheAspect) {
