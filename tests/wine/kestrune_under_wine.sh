@@ -60,9 +60,21 @@ fps_pattern='^Kestrune   -=\[ FPS:[0-9]+ \]=-$'
 # Wine's first start in a prefix can take a while, hence the long limit.
 wait_for_fps_caption() {
   local deadline=$((SECONDS + 90))
+  local restarted=no
   : >"$work/captions.txt"
   while [ $SECONDS -lt $deadline ]; do
-    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr")"
+    if ! kill -0 "$wine_pid" 2>/dev/null; then
+      # A start that meets the previous test's wineserver as it shuts down ends at once;
+      # one more start tells that apart from a program that cannot start.
+      if [ $restarted = no ] && [ ! -s "$work/captions.txt" ]; then
+        echo "the first start ended before its window showed: $(cat "$work/stderr")"
+        restarted=yes
+        sleep 1
+        start_program
+        continue
+      fi
+      fail "the program ended early: $(cat "$work/stderr")"
+    fi
     local name
     name=$(xdotool search --name '^Kestrune' getwindowname %@ 2>/dev/null | head -n 1)
     if [ -n "$name" ]; then
