@@ -92,6 +92,9 @@ if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   echo "=== Windows cross build, tests under Wine"
   export WINEDEBUG=-all
   export WINEPREFIX="$root/build/wineprefix"
+  # Wine's first start in a prefix takes a while; done once here, not inside a timed test.
+  mkdir -p "$root/build"
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   if build windows-cross; then
     run_ctest windows-cross --preset windows-cross -j "$jobs"
   else
