@@ -1,9 +1,12 @@
 // OpenGL 1.1 and GLU for the core, without the platform's own headers. Windows' GL headers
-// expect windows.h to have defined these two calling-convention macros first.
+// expect windows.h to have defined these calling-convention macros first.
 #pragma once
 
 #if defined(_WIN32) && !defined(APIENTRY)
 #define APIENTRY __stdcall
+#endif
+#if defined(_WIN32) && !defined(CALLBACK)
+#define CALLBACK __stdcall
 #endif
 #if defined(_WIN32) && !defined(WINGDIAPI)
 #define WINGDIAPI __declspec(dllimport)

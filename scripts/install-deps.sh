@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libturbojpeg0-dev libpng-dev
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev
+  clang libclang-rt-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox libx11-dev openbox
   # the Windows cross build and Wine
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with a virtual X server for the
-# window tests), the same suites under the sanitizers, and the Windows cross build under Wine.
+# window tests), the same suites under the sanitizers, a short fuzzing run on the JPEG layer, and
+# the Windows cross build under Wine.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -80,10 +81,20 @@ else
   failed_stages+=("asan build"); total_failed=$((total_failed + 1))
 fi
 
+echo "=== fuzzing the JPEG layer (libFuzzer, clang)"
+if build fuzz; then
+  run_ctest fuzz --preset fuzz -L fuzz
+else
+  failed_stages+=("fuzz build"); total_failed=$((total_failed + 1))
+fi
+
 if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   echo "=== Windows cross build, tests under Wine"
   export WINEDEBUG=-all
   export WINEPREFIX="$root/build/wineprefix"
+  # Wine's first start in a prefix takes a while; done once here, not inside a timed test.
+  mkdir -p "$root/build"
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   if build windows-cross; then
     run_ctest windows-cross --preset windows-cross -j "$jobs"
   else

@@ -1,0 +1,100 @@
+// The window procedure on a real Wine window with a real WGL context: creation, size, keys,
+// the ignored paint before the scene runs, and destruction.
+#include <windows.h>
+
+#include "host/host.h"
+#include "host/startup.h"
+#include "host/win32/win32_host.h"
+#include "scene/opengl.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const className = "KestruneWindowProcTest";
+
+class WindowProc : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+        windowClass.lpfnWndProc = windowProc;
+        windowClass.hInstance = GetModuleHandleA(NULL);
+        windowClass.lpszClassName = className;
+        ASSERT_NE(RegisterClassA(&windowClass), 0);
+    }
+    void SetUp() override {
+        testhost::soundCalls().clear();
+        window = CreateWindowExA(0, className, "test", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, 640, 480, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        ASSERT_NE(window, static_cast<HWND>(NULL));
+    }
+    void TearDown() override {
+        if (window != NULL) {
+            DestroyWindow(window);
+        }
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        }
+    }
+    HWND window = NULL;
+};
+
+TEST_F(WindowProc, CreationLeavesADoubleBufferedContextCurrent) {
+    EXPECT_NE(wglGetCurrentContext(), static_cast<HGLRC>(NULL));
+    HDC deviceContext = GetDC(window);
+    const int index = GetPixelFormat(deviceContext);
+    ASSERT_GT(index, 0);
+    PIXELFORMATDESCRIPTOR chosen = {};
+    ASSERT_GT(DescribePixelFormat(deviceContext, index, sizeof chosen, &chosen), 0);
+    const DWORD wanted = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    EXPECT_EQ(chosen.dwFlags & wanted, wanted);
+    EXPECT_EQ(chosen.iPixelType, PFD_TYPE_RGBA);
+    EXPECT_GE(chosen.cDepthBits, 16);
+}
+
+TEST_F(WindowProc, SizeStoresTheClientSizeAndKeepsTheViewportValid) {
+    EXPECT_EQ(SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(300, 0)), 0);
+    EXPECT_EQ(windowWidth, 300);
+    EXPECT_EQ(windowHeight, 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 300, 1}));
+}
+
+TEST_F(WindowProc, KeysSAndTActAndEveryKeyIsConsumed) {
+    const int textureBefore = textureFlag;
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 83, 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 83, 0x40000000), 0); // a repeat acts too
+    EXPECT_EQ(testhost::soundCalls(), (std::vector<std::string>{"stop", "play"}));
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 84, 0), 0);
+    EXPECT_NE(textureFlag, textureBefore);
+    // Escape and F4 without Alt are swallowed: the window stays.
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, VK_F4, 0), 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(testhost::soundCalls().size(), 2u);
+}
+
+TEST_F(WindowProc, PaintBeforeTheSceneRunsLeavesTheWindowInvalid) {
+    ASSERT_FALSE(runningFlag);
+    ShowWindow(window, SW_SHOW); // a hidden window has no update region
+    InvalidateRect(window, NULL, FALSE);
+    EXPECT_EQ(SendMessageA(window, WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(GetUpdateRect(window, NULL, FALSE));
+}
+
+TEST_F(WindowProc, DestructionReleasesTheContextAndPostsQuitWithZero) {
+    ASSERT_TRUE(DestroyWindow(window));
+    window = NULL;
+    EXPECT_EQ(wglGetCurrentContext(), static_cast<HGLRC>(NULL));
+    MSG message = {};
+    ASSERT_TRUE(PeekMessageA(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+}
+
+} // namespace
