@@ -68,8 +68,10 @@ class Capture : public ::testing::Test {
         const fs::path errFile = scratch / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         ToolRun run;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -105,20 +107,23 @@ class Capture : public ::testing::Test {
 };
 
 TEST_F(Capture, WritesTheRequestedNumberOfFramesAtTheRequestedSize) {
-    const ToolRun run = capture({"--frames", "3", "--start", "2", "--size", "160x120", "--out",
-                             out("clip/nested")});
+    const ToolRun run = capture(
+        {"--frames", "3", "--start", "2", "--size", "160x120", "--out", out("clip/nested")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(filesIn("clip/nested"),
               (std::vector<std::string>{"frame-0000.png", "frame-0001.png", "frame-0002.png"}));
     for (int i = 0; i < 3; ++i) {
         RgbImage image;
-        ASSERT_TRUE(readPng((scratch / "clip/nested" / ("frame-000" + std::to_string(i) + ".png")).string(), &image));
+        ASSERT_TRUE(
+            readPng((scratch / "clip/nested" / ("frame-000" + std::to_string(i) + ".png")).string(),
+                    &image));
         EXPECT_EQ(image.width, 160);
         EXPECT_EQ(image.height, 120);
     }
     // The closing line gives the count and the time per frame; off a terminal the progress
     // is plain lines, without the bar's carriage returns.
-    EXPECT_NE(run.out.find("3 frames written to " + out("clip/nested")), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3 frames written to " + out("clip/nested")), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find(" ms per frame"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("frame 3/3 (100%)\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
@@ -171,7 +176,8 @@ TEST_F(Capture, ReproducesTheGoldenFrame) {
     for (std::size_t p = 0; p < captured.pixels.size(); p += 3) {
         int worst = 0;
         for (std::size_t c = 0; c < 3; ++c) {
-            worst = std::max(worst, std::abs(int(captured.pixels[p + c]) - int(expected.pixels[p + c])));
+            worst = std::max(worst,
+                             std::abs(int(captured.pixels[p + c]) - int(expected.pixels[p + c])));
         }
         off += worst > 2 ? 1 : 0;
     }

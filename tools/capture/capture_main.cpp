@@ -49,8 +49,8 @@ bool prepareOutDir(const fs::path& dir, std::string* error) {
     const fs::path probe = dir / (".kestrune-capture-probe-" + std::to_string(getpid()));
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (file == nullptr) {
-        *error = "cannot write to the output folder \"" + dir.string() + "\": " +
-                 std::strerror(errno);
+        *error =
+            "cannot write to the output folder \"" + dir.string() + "\": " + std::strerror(errno);
         return false;
     }
     std::fclose(file);
@@ -123,8 +123,7 @@ int main(int argc, char** argv) {
     } else {
         dataDir = defaultDataDir();
         if (dataDir != fs::current_path()) {
-            std::fprintf(stderr, "%s: using the data files in %s\n", programName,
-                         dataDir.c_str());
+            std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
         }
     }
     for (const char* name : textureFiles) {

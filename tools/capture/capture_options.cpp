@@ -76,7 +76,8 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
         std::string value;
         bool hasValue = false;
         // Both "--frames 10" and "--frames=10".
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const auto equals = name.find('=');
+            name.rfind("--", 0) == 0 && equals != std::string::npos) {
             value = name.substr(equals + 1);
             name.resize(equals);
             hasValue = true;
@@ -85,8 +86,8 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             options->help = true;
             return true;
         }
-        static const char* const valued[] = {"--frames", "--fps", "--size", "--start", "--out",
-                                             "--data"};
+        static const char* const valued[] = {"--frames", "--fps", "--size",
+                                             "--start",  "--out", "--data"};
         bool known = false;
         for (const char* option : valued) {
             known = known || name == option;
@@ -116,7 +117,8 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             expected = "a rate from 1 to 1000 with at most three decimals, such as 60 or 29.97";
         } else if (name == "--size") {
             good = parseSize(v, &options->width, &options->height);
-            expected = "WIDTHxHEIGHT, each from 1 to " + std::to_string(maxSide) + ", such as 640x480";
+            expected =
+                "WIDTHxHEIGHT, each from 1 to " + std::to_string(maxSide) + ", such as 640x480";
         } else if (name == "--out") {
             good = !value.empty();
             options->outDir = value;

@@ -4,8 +4,8 @@
 #include <string>
 
 struct CaptureOptions {
-    long frames = 60;       // frames written
-    long start = 0;         // frames simulated before the first one written
+    long frames = 60; // frames written
+    long start = 0;   // frames simulated before the first one written
     // The frame rate as an exact fraction: the fixed step is rateScale / rateCounts seconds.
     // "29.97" is 2997 / 100, so the clock can be driven by whole counter values.
     long rateCounts = 60;
