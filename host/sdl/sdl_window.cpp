@@ -5,11 +5,11 @@
 // sdl_sound.cpp).
 #include "host/sdl/sdl_window.h"
 
+#include "host/debug_trace.h"
 #include "host/host.h"
 
 #include <SDL.h>
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -106,12 +106,6 @@ void showFatalBox(const char* text, bool ownedByWindow) {
                              ownedByWindow ? window : nullptr);
 }
 
-void debugTrace(const char* format, ...) {
-    char buffer[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    // vsnprintf cuts a longer text to fit and always terminates it.
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    std::fputs(buffer, stderr);
+void writeDebugTrace(const char* text) {
+    std::fputs(text, stderr);
 }

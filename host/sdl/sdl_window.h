@@ -21,9 +21,3 @@ void deleteEffectContext();
 // A modal error box captioned fatalCaption, owned by the window when asked, and the same text
 // on stderr (the box cannot show without a display).
 void showFatalBox(const char* text, bool ownedByWindow);
-// The host's one log: a printf-style line, formatted into 1024 bytes and written to stderr.
-void debugTrace(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;

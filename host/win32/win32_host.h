@@ -14,5 +14,3 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // the choice. False when no pixel format matches.
 bool setupPixelFormat(HDC deviceContext);
 
-// A printf-style line for an attached debugger, cut to 1,023 characters.
-void debugTrace(const char* format, ...);

@@ -3,6 +3,7 @@
 // the scene is set up, keys S and T, and the context's release on destruction.
 #include <windows.h>
 
+#include "host/debug_trace.h"
 #include "host/host.h"
 #include "host/startup.h"
 #include "host/viewport.h"

@@ -3,7 +3,7 @@
 // text the program sends, with no debugger attached.
 #include <windows.h>
 
-#include "host/win32/win32_host.h"
+#include "host/debug_trace.h"
 
 #include <gtest/gtest.h>
 
