@@ -99,8 +99,10 @@ const Allocation allocations[] = {
     {"inside libstdc++", [] { sink = new (errorStore) std::runtime_error(longText); },
      [] { static_cast<std::runtime_error*>(sink)->~runtime_error(); }},
 #ifndef __SANITIZE_ADDRESS__
-    // The sanitizer's own strdup allocates inside its runtime, past every replaced function.
+    // The sanitizer's own strdup and reallocarray allocate inside its runtime, past every
+    // replaced function: in that build these two are not seen.
     {"strdup", [] { sink = strdup("Kestrune"); }, [] { std::free(sink); }},
+    {"reallocarray", [] { sink = reallocarray(nullptr, 4, 8); }, [] { std::free(sink); }},
 #endif
 };
 // clang-format on
