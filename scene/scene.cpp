@@ -6,6 +6,7 @@
 #include "scene/draw_phase.h"
 #include "scene/opengl.h"
 #include "scene/scene_objects.h"
+#include "scene/spin.h"
 
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,18 @@ bool initScene() {
     return true;
 }
 
+float advanceSpin(float delta) {
+    spinAngle += delta * 30.0f;
+    if (spinAngle > 360.0f) {
+        spinAngle -= 360.0f; // once: a jump past 720 is brought back over the next frames
+    }
+    return spinAngle;
+}
+
+float currentSpin() {
+    return spinAngle;
+}
+
 void renderFrame() {
     ++frameCount;
     // A frameDelta of 0 gives +inf here, which IEEE arithmetic carries without trapping.
@@ -60,11 +73,7 @@ void renderFrame() {
     const double sway = std::sin(static_cast<double>(elapsedSeconds) * 0.5) * 10.0 + 25.0;
     glRotatef(static_cast<float>(sway), 1.0f, 0.0f, 0.0f);
 
-    spinAngle += frameDelta * 30.0f;
-    if (spinAngle > 360.0f) {
-        spinAngle -= 360.0f; // once: a jump past 720 is brought back over the next frames
-    }
-    glRotatef(spinAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(advanceSpin(frameDelta), 0.0f, 1.0f, 0.0f);
 
     drawPhase();
     tickPhase();
