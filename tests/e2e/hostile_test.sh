@@ -14,7 +14,7 @@
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source=sdl_host_test.sh
+# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hostile.$case_arg"
 
 xvfb_pid=""
@@ -168,6 +168,35 @@ silent_output() {
   [ ! -s "$work/audio.raw" ] || [ "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | wc -c)" -eq 0 ]
 }
 
+# True when the sound that came out is what the WAV holds: after some silence maybe, its
+# samples from the first, all of them and nothing past them, over and over. For a file whose
+# header promises more than it holds.
+plays_what_the_file_holds() {
+  perl -e '
+    use strict;
+    my ($wav, $raw, $start, $frame) = @ARGV;
+    local $/;
+    open(my $w, "<:raw", $wav) or die "$wav: $!\n";
+    my $loop = substr(<$w>, $start);
+    $loop = substr($loop, 0, length($loop) - length($loop) % $frame);
+    open(my $r, "<:raw", $raw) or die "no sound came out\n";
+    my $out = <$r>;
+    my $at = index($out, substr($loop, 0, 64));
+    die "the file'"'"'s first samples never came out\n" if $at < 0;
+    die "a sound before the file'"'"'s first sample\n" if substr($out, 0, $at) =~ /[^\0]/;
+    my $played = length($out) - $at;
+    die "not one whole loop came out ($played of ", length($loop), " bytes)\n"
+      if $played <= length($loop);
+    for (my $i = 0; $i < $played; $i += length($loop)) {
+      my $part = substr($out, $at + $i, length($loop));
+      die "the output parts from the file at byte $i of the loop\n"
+        if $part ne substr($loop, 0, length($part));
+    }
+    print "the file'"'"'s ", length($loop), " bytes of samples, ", $played, " bytes played\n";
+    ' "$work/data/zintloop.wav" "$work/audio.raw" "$(offset "$work/data/zintloop.wav" data_start)" \
+    "$(offset "$work/data/zintloop.wav" frame_bytes)"
+}
+
 # --- the corruptions: each works in place on a good copy of the file
 
 # Offsets in a data file, one "name value" a line:
@@ -176,6 +205,7 @@ silent_output() {
 #   data_start, data_end  the compressed scan of the JPEG, the samples of the WAV
 #   size_field  the JPEG's height and width (two 16-bit big-endian), the WAV's data chunk size
 #               (32-bit little-endian)
+#   frame_bytes the WAV's bytes per sample frame
 file_offsets() {
   perl -e '
     use strict;
@@ -203,7 +233,10 @@ file_offsets() {
     my $i = 12;
     while ($i + 8 <= length $d) {
       my ($id, $length) = unpack("x$i a4 V", $d);
-      print "header_cut ", $i + 8 + $length / 2, "\n" if $id eq "fmt ";
+      if ($id eq "fmt ") {
+        print "header_cut ", $i + 8 + $length / 2, "\n";
+        print "frame_bytes ", unpack("x" . ($i + 20) . " v", $d), "\n";
+      }
       if ($id eq "data") {
         print "size_field ", $i + 4, "\ndata_start ", $i + 8, "\ndata_end ", $i + 8 + $length,
           "\n";
@@ -296,8 +329,16 @@ case_bad_data() {
     above "$floor_threshold" "$detail" || fail "the floor shows more than the checkerboard ($detail)"
   fi
   close_program
-  if [ "$stem" = zintloop ] && [[ $kind =~ ^(empty|garbage|cut_header)$ ]]; then
-    silent_output || fail "a sound came out of a file that is no WAV"
+  # A file that is no WAV plays nothing. One that promises more samples than it holds plays
+  # those it holds, as the audio library reads it: the loop must not run past them.
+  if [ "$stem" = zintloop ]; then
+    if [[ $kind =~ ^(empty|garbage|cut_header)$ ]]; then
+      silent_output || fail "a sound came out of a file that is no WAV"
+    else
+      local heard
+      heard=$(plays_what_the_file_holds 2>&1) || fail "$heard"
+      echo "$heard"
+    fi
   fi
   no_sanitizer_report
 }
@@ -362,8 +403,9 @@ check_scene() {
   detail=$(floor_detail "$shot")
   echo "$name: violet share $violet, bottom corners $left and $right, floor detail $detail"
   above "$violet" 0.002 || fail "$name: no arc across the middle ($violet)"
-  above "$left" 0.05 && above "$right" 0.05 ||
+  if ! above "$left" 0.05 || ! above "$right" 0.05; then
     fail "$name: the floor does not reach the bottom corners ($left, $right)"
+  fi
   above "$detail" "$floor_threshold" || fail "$name: the floor shows no metal ($detail)"
 }
 
