@@ -306,8 +306,9 @@ corrupt_huge() {
 
 # --- the cases
 
-# A broken FILE.CORRUPTION, the other data files good: a JPEG gives the checkerboard, a sound
-# file plays nothing, and the program runs on as if nothing were wrong.
+# A broken FILE.CORRUPTION, the other data files good: a JPEG gives the checkerboard (looked
+# for on the floor, the one picture where it shows plainly), the sound plays at most what the
+# file holds, and the program runs on as if nothing were wrong.
 case_bad_data() {
   local stem=${case_arg%%.*} kind=${case_arg#*.} file
   case $stem in
@@ -325,6 +326,7 @@ case_bad_data() {
   if [ "$stem" = metal2 ]; then
     local detail
     detail=$(least_floor_detail floor)
+    [[ $detail =~ ^[0-9.e-]+$ ]] || fail "could not measure the floor ('$detail')"
     echo "floor detail $detail (the checkerboard's floor stays below $floor_threshold)"
     above "$floor_threshold" "$detail" || fail "the floor shows more than the checkerboard ($detail)"
   fi
