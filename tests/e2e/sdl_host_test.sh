@@ -390,5 +390,7 @@ case_startup_failures() {
   grep -q "Fatal Blow" "$work/stderr" || fail "the messages are not captioned Fatal Blow"
 }
 
+# Other e2e scripts source this one for its helpers; run, it runs one case.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 "case_$case_name"
 echo "PASS ($case_name)"
