@@ -42,26 +42,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# --- Google Benchmark: medians of five repetitions ---
+# --- Google Benchmark: the fastest of five repetitions (other work on the machine only adds) ---
 echo "benchmarks" >&2
 (cd "$root/data" && "$bin/bench/kestrune_bench" \
   --benchmark_filter='^BM_(tickPhase|renderFrame|spark(Update|Draw|Frame)/[0-9]+)$' \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json) >"$work/bench.json" 2>/dev/null
-# ns: the median real time of a run, or its per-spark counter (seconds) in ns.
-median_ns() {
-  jq -r --arg run "$1" '.benchmarks[] | select(.run_name == $run and .aggregate_name == "median")
-    | .real_time' "$work/bench.json"
+  --benchmark_repetitions=5 --benchmark_format=json) >"$work/bench.json" 2>/dev/null
+# ns: the least real time of a benchmark's repetitions, or the least per-spark counter (seconds).
+best_ns() {
+  jq -r --arg run "$1" '[.benchmarks[] | select(.run_name == $run and .run_type == "iteration")
+    | .real_time] | min' "$work/bench.json"
 }
 per_spark_ns() {
-  jq -r --arg run "$1" '.benchmarks[] | select(.run_name == $run and .aggregate_name == "median")
-    | .per_spark * 1e9' "$work/bench.json"
+  jq -r --arg run "$1" '[.benchmarks[] | select(.run_name == $run and .run_type == "iteration")
+    | .per_spark] | min * 1e9' "$work/bench.json"
 }
 # The largest coefficient of variation among the repetitions, to tell how quiet the machine was.
 max_cv=$(jq -r '[.benchmarks[] | select(.aggregate_name == "cv") | .real_time] | max * 100' \
   "$work/bench.json")
-tick_ns=$(median_ns BM_tickPhase)
-frame_ns=$(median_ns BM_renderFrame)
+tick_ns=$(best_ns BM_tickPhase)
+frame_ns=$(best_ns BM_renderFrame)
 declare -A update draw both
 for n in 48 480 4800; do
   update[$n]=$(per_spark_ns "BM_sparkUpdate/$n")
@@ -104,9 +103,14 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 
 echo "frames per second" >&2
-JOBS=$jobs bench/fps_compare.sh 5 >"$work/fps.txt"
-fps_real=$(awk '/^kestrune:/ { print $2 }' "$work/fps.txt")
-fps_empty=$(awk '/^kestrune-empty-loop:/ { print $2 }' "$work/fps.txt")
+# Three rounds of both programs; the best rate of each, since other work only slows a round.
+: >"$work/fps.txt"
+for _ in 1 2 3; do
+  JOBS=$jobs bench/fps_compare.sh 3 >>"$work/fps.txt"
+done
+fps_real=$(awk '/^kestrune:/ && $2 > best { best = $2 } END { print best }' "$work/fps.txt")
+fps_empty=$(awk '/^kestrune-empty-loop:/ && $2 > best { best = $2 } END { print best }' \
+  "$work/fps.txt")
 
 # --- start-up: process start to the first swap ---
 # One run of PROGRAM: the wall clock just before the exec, then the program's own line (the
@@ -122,10 +126,10 @@ first_swap_ms() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 # Alternates the two programs, so that a slow stretch of the machine falls on both alike.
 startup_pair() {
-  local label=$1 i
+  local label=$1
   : >"$work/$label.real"
   : >"$work/$label.empty"
-  for i in $(seq "$startup_runs"); do
+  for _ in $(seq "$startup_runs"); do
     first_swap_ms "$bin/bench/kestrune-first-swap" >>"$work/$label.real"
     first_swap_ms "$bin/bench/kestrune-empty-first-swap" >>"$work/$label.empty"
   done
@@ -148,7 +152,7 @@ bare_empty=$(median <"$work/bare.empty")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 cores=$(nproc)
 cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$bin/CMakeCache.txt")
-compiler=$("$cxx" --version | head -n 1)
+compiler="$(basename "$(readlink -f "$(command -v "$cxx")")"), $("$cxx" --version | head -n 1)"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$bin/CMakeCache.txt")
 renderer=$(awk -F'\t' '{ print $3 }' "$work/gl.txt")
 gl_version=$(awk -F'\t' '{ print $4 }' "$work/gl.txt")
@@ -171,16 +175,16 @@ it on one machine, which took $seconds s. Run it again to regenerate this page.
 
 - CPU: $cpu, $cores cores
 - compiler: $compiler, $build_type (the \`native\` preset)
-- GL: $renderer, $gl_version, under Xvfb with \`LIBGL_ALWAYS_SOFTWARE=1\`;
-  sound: \`SDL_AUDIODRIVER=dummy\`
+- GL: $renderer, OpenGL $gl_version,
+  under Xvfb with \`LIBGL_ALWAYS_SOFTWARE=1\`; sound: \`SDL_AUDIODRIVER=dummy\`
 - tools: Google Benchmark $bench_version, $valgrind_version
 
 Times are this machine's. The instruction counts repeat exactly, here and on any machine with
-the same compiler and libraries.
+the same compiler, libraries and CPU features (the C library picks its maths routines by them).
 
 ## The core per frame, without a driver
 
-Google Benchmark, the median of five repetitions, the core against the no-op GL (the recording
+Google Benchmark, the fastest of five repetitions, the core against the no-op GL (the recording
 double with recording off) at a 60 Hz step.
 
 | | per frame | share of the frame |
@@ -229,8 +233,8 @@ cost per call is shared among more of them.
 | start-up to the first frame, window manager | $(f "$start_real") ms | $(f "$start_empty") ms | $(ratio "$start_real" "$start_empty") |
 | start-up to the first frame, no window manager | $(f "$bare_real") ms | $(f "$bare_empty") ms | $(ratio "$bare_real" "$bare_empty") |
 
-Frames per second: \`bench/fps_compare.sh\`, 5 s of each after 1 s of warm-up, counting caption
-changes; the empty loop clears and swaps only, so the ratio is the share of the machine's frame
+Frames per second: the best of three rounds of \`bench/fps_compare.sh 3\` (3 s of each program
+after 1 s of warm-up, counting caption changes); the empty loop clears and swaps only, so the ratio is the share of the machine's frame
 rate that the effect keeps.
 Start-up: from just before the exec to the return of the first swap, the median of
 $startup_runs runs each, the two programs alternating; the programs are bench-only builds of the
