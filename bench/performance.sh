@@ -204,7 +204,7 @@ is the draw phase, whose cost is mostly the GL calls it makes.
 | --- | ---: | ---: |
 | tick phase | $(per_frame "$tick_ir") | $(ratio "$tick_ir" "$frame_ir") |
 | whole frame | $(per_frame "$frame_ir") | 1 |
-| of the whole frame, the core's own code | $(per_frame "$core_ir") | $(ratio "$core_ir" "$frame_ir") |
+| of the whole frame, outside the no-op GL (the core, the C library) | $(per_frame "$core_ir") | $(ratio "$core_ir" "$frame_ir") |
 | of the whole frame, inside the no-op GL | $(per_frame "$gl_ir") | $(ratio "$gl_ir" "$frame_ir") |
 
 This is the figure to compare between changes: it does not depend on the machine's load. The
@@ -234,8 +234,8 @@ cost per call is shared among more of them.
 | start-up to the first frame, no window manager | $(f "$bare_real") ms | $(f "$bare_empty") ms | $(ratio "$bare_real" "$bare_empty") |
 
 Frames per second: the best of three rounds of \`bench/fps_compare.sh 3\` (3 s of each program
-after 1 s of warm-up, counting caption changes); the empty loop clears and swaps only, so the ratio is the share of the machine's frame
-rate that the effect keeps.
+after 1 s of warm-up, counting caption changes); the empty loop clears and swaps only, so the
+ratio is the share of the machine's frame rate that the effect keeps.
 Start-up: from just before the exec to the return of the first swap, the median of
 $startup_runs runs each, the two programs alternating; the programs are bench-only builds of the
 host's own sources that end at their first swap. The empty window shares the SDL window and
