@@ -1,6 +1,8 @@
-// The arc and a whole frame against the no-op GL: the core's own cost per call, without a driver.
+// The arc, the tick phase and a whole frame against the no-op GL: the core's own cost per call,
+// without a driver. bench/performance.sh sets the tick phase against the whole frame.
 #include "effects/arc.h"
 #include "host/host.h"
+#include "scene/draw_phase.h"
 #include "scene/scene.h"
 #include "tests/support/recording_gl.h"
 
@@ -32,11 +34,25 @@ void BM_drawArc(benchmark::State& state) {
 }
 BENCHMARK(BM_drawArc);
 
-void BM_renderFrame(benchmark::State& state) {
+void startScene() {
     quietGl();
     windowWidth = 640;
     windowHeight = 480;
     initScene();
+}
+
+// The simulation's share of a frame: the arc step and both emitters at a 60 Hz step.
+void BM_tickPhase(benchmark::State& state) {
+    startScene();
+    frameDelta = 1.0f / 60.0f;
+    for (auto _ : state) {
+        tickPhase();
+    }
+}
+BENCHMARK(BM_tickPhase);
+
+void BM_renderFrame(benchmark::State& state) {
+    startScene();
     for (auto _ : state) {
         frameDelta = 1.0f / 60.0f;
         elapsedSeconds += frameDelta;

@@ -52,6 +52,19 @@ void BM_sparkDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_sparkDraw)->Arg(48)->Arg(480)->Arg(4800);
 
+// One emitter's whole share of a frame, in the scene's order: the draw, then the update.
+void BM_sparkFrame(benchmark::State& state) {
+    quietGl();
+    SparkEmitter e(static_cast<int>(state.range(0)));
+    warmUp(e);
+    for (auto _ : state) {
+        e.draw();
+        e.update(sparkStep);
+    }
+    perSpark(state);
+}
+BENCHMARK(BM_sparkFrame)->Arg(48)->Arg(480)->Arg(4800);
+
 void BM_drawElectrodes(benchmark::State& state) {
     quietGl();
     for (auto _ : state) {

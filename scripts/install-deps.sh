@@ -10,7 +10,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libsdl2-dev libturbojpeg0-dev libpng-dev
   # tests and benchmarks
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev valgrind jq
   clang libclang-rt-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox libx11-dev openbox
   # the Windows cross build and Wine
