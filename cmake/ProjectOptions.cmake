@@ -17,9 +17,12 @@ function(kestrune_project_options target)
     endif()
   endif()
   if(KESTRUNE_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=undefined)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # gcc leaves out-of-range float-to-integer conversions out of "undefined", so they are
+    # asked for by name. Every report ends the program: a test cannot pass over one.
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+      -fno-sanitize-recover=all)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
   endif()
 endfunction()
 
