@@ -22,6 +22,11 @@ function(kestrune_project_options target)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
       -fno-sanitize-recover=all)
+    # The standard library's own checks: indexes in range, and no reads of a vector's spare
+    # capacity. Left out of the fuzzing build, which keeps its own settings.
+    if(NOT KESTRUNE_FUZZ)
+      target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS _GLIBCXX_SANITIZE_VECTOR)
+    endif()
     target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
   endif()
 endfunction()
