@@ -71,12 +71,11 @@ else
   failed_stages+=("native build"); total_failed=$((total_failed + 1))
 fi
 
-echo "=== sanitizers (AddressSanitizer, UBSan)"
+echo "=== sanitizers (AddressSanitizer with the leak check, UBSan)"
+# Every suite the native build runs, on the same display. The test preset gives the sanitizer
+# options and tests/sanitizers/lsan.supp; the build keeps Mesa's driver loaded to the leak check.
 if build asan; then
-  ASAN_OPTIONS=detect_leaks=1 run_ctest asan --preset asan -j "$jobs" -L 'portable|recorded'
-  # Mesa's driver keeps allocations until exit and is unloaded before the leak check runs, so
-  # its leaks cannot be told from ours there: the GL suite runs with the leak check off.
-  ASAN_OPTIONS=detect_leaks=0 run_ctest asan-gl --preset asan -j "$jobs" -L 'gl'
+  run_ctest asan --preset asan -j "$jobs"
 else
   failed_stages+=("asan build"); total_failed=$((total_failed + 1))
 fi

@@ -382,7 +382,10 @@ case_startup_failures() {
   grep -qF "Failed to register the idiot window class, right before creating the window." \
     "$work/stderr" || fail "no video: not the first failure's message"
   # SDL's dummy driver starts but has no OpenGL: the window with its context cannot be made.
-  (cd "$work/data" && env SDL_VIDEODRIVER=dummy "$KESTRUNE_BIN") >/dev/null 2>"$work/stderr"
+  # No display here either: given one, SDL's X11 message box reads the dummy driver's display
+  # data as its own and its forked child crashes (SDL 2.26; the parent goes on).
+  (cd "$work/data" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$KESTRUNE_BIN") \
+    >/dev/null 2>"$work/stderr"
   code=$?
   [ "$code" -eq 0 ] || fail "no GL window: exit code $code, not 0"
   grep -qF "Failed to create the effect window." "$work/stderr" ||

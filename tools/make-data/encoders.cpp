@@ -110,6 +110,9 @@ bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return false;
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An empty vector's data() may be null, which fwrite must not be given even for 0 bytes;
+    // the empty-file fixture is written that way.
+    const bool ok =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
