@@ -195,3 +195,12 @@ TEST(RenderFrame, AThousandFramesAfterTheFirstAllocateNothingInOurCode) {
     EXPECT_EQ(std::string(captionhost::lastCaption()).rfind("Kestrune   -=[ FPS:", 0), 0u)
         << captionhost::lastCaption();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The dynamic loader's own blocks (its scope lists, grown when the driver is loaded) come through
+// the replaced malloc here, so the leak check sees our hook as their caller and cannot tell them
+// for the loader's, as it does elsewhere. They live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:add_to_global_resize\n";
+}
+#endif

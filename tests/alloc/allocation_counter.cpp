@@ -7,9 +7,11 @@
 // serves any allocation it makes.
 //
 // An allocation counts as ours when its first caller outside the C and C++ runtime lies in the
-// executable: a std::string built in our code allocates from inside libstdc++, and that must
-// count as ours all the same. The caller chain is walked with the unwinder only for the calls
-// made from inside the runtime.
+// executable and no other library's code (the driver's) is on the stack: a std::string built in
+// our code allocates from inside libstdc++, and that must count as ours all the same, while the
+// driver's C++ code may call the executable's copy of a standard template. The caller chain is
+// walked with the unwinder only for the calls made from the executable or the runtime; a call
+// made straight from another library is that library's.
 #include "tests/alloc/allocation_counter.h"
 
 #include <dlfcn.h>
@@ -163,10 +165,14 @@ struct Walk {
     const void* immediate;
     bool pastImmediate;
     const void* decided;
+    const void* foreign; // the innermost frame in a library other than the runtime, if any
 };
 
-// Skips the frames up to the hook's immediate caller, then the runtime's frames; stops at the
-// first frame outside the runtime.
+bool inForeignLibrary(const void* ip) {
+    return !inRanges(runtimeCode, runtimeRanges, ip) &&
+           !inRanges(executableCode, executableRanges, ip);
+}
+
 // Finds the innermost frame in the executable.
 _Unwind_Reason_Code findExecutable(_Unwind_Context* context, void* argument) {
     auto* walk = static_cast<Walk*>(argument);
@@ -182,6 +188,11 @@ _Unwind_Reason_Code findExecutable(_Unwind_Context* context, void* argument) {
     return _URC_NO_REASON;
 }
 
+// Skips the frames up to the hook's immediate caller, notes the first frame outside the runtime,
+// and goes on outwards until it meets a frame of another library. The executable's copies of the
+// standard library's templates are called by other libraries' C++ code too (the driver's LLVM
+// binds to them), so a frame in the executable makes an allocation ours only when no other
+// library's frame lies between it and the thread's start.
 _Unwind_Reason_Code walkFrame(_Unwind_Context* context, void* argument) {
     auto* walk = static_cast<Walk*>(argument);
     const auto* ip = reinterpret_cast<const void*>(_Unwind_GetIP(context));
@@ -192,8 +203,14 @@ _Unwind_Reason_Code walkFrame(_Unwind_Context* context, void* argument) {
     if (inRanges(runtimeCode, runtimeRanges, ip)) {
         return _URC_NO_REASON;
     }
-    walk->decided = ip;
-    return _URC_END_OF_STACK;
+    if (walk->decided == nullptr) {
+        walk->decided = ip;
+    }
+    if (inForeignLibrary(ip)) {
+        walk->foreign = ip;
+        return _URC_END_OF_STACK;
+    }
+    return _URC_NO_REASON;
 }
 
 // --- Counting, per thread ---
@@ -211,18 +228,22 @@ void count(const void* caller, std::size_t bytes) {
     }
     insideCount = true;
     const void* origin = caller;
-    if (inRanges(runtimeCode, runtimeRanges, caller)) {
-        Walk walk{caller, false, nullptr};
+    bool ours = false;
+    if (!inForeignLibrary(caller)) {
+        Walk walk{caller, false, nullptr, nullptr};
         _Unwind_Backtrace(walkFrame, &walk);
-        origin = walk.decided;
+        if (inRanges(runtimeCode, runtimeRanges, caller)) {
+            origin = walk.decided;
+        }
+        ours = origin != nullptr && walk.foreign == nullptr &&
+               inRanges(executableCode, executableRanges, origin);
     }
-    const bool ours = origin != nullptr && inRanges(executableCode, executableRanges, origin);
     ++counts.all;
     counts.ours += ours ? 1 : 0;
     if (siteCount < siteCapacity) {
         const void* entered = nullptr;
         if (!ours) {
-            Walk walk{caller, false, nullptr};
+            Walk walk{caller, false, nullptr, nullptr};
             _Unwind_Backtrace(findExecutable, &walk);
             entered = walk.decided;
         }
@@ -265,7 +286,7 @@ void start() {
         dl_iterate_phdr(noteObject, nullptr);
         rangesKnown = true;
         // The unwinder's first use sets itself up and may allocate: not inside the count.
-        Walk warm{nullptr, false, nullptr};
+        Walk warm{nullptr, false, nullptr, nullptr};
         _Unwind_Backtrace(walkFrame, &warm);
     }
     counts = {};
