@@ -7,25 +7,15 @@
 #   hostile_test.sh FILE.CORRUPTION    e.g. metal2.cut_data, zintloop.garbage
 #   hostile_test.sh resize_storm
 #
-# Each case runs on an X server of its own, so the cases run side by side and take no lock on
-# the shared display. Display numbers come from E2E_DISPLAYS (FIRST-LAST, default 200-299).
-# The helpers and the environment are those of sdl_host_test.sh. Exit: 0 passed, 1 failed,
+# Each case runs on an X server of its own (start_private_display), so the cases run side by
+# side and take no lock on the shared display. The helpers and the environment are those of
+# sdl_host_test.sh. Exit: 0 passed, 1 failed,
 # 77 skipped.
 set -uo pipefail
 
 case_arg=$1
 # shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
 source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hostile.$case_arg"
-
-xvfb_pid=""
-wm_pid=""
-stop_private_x() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-}
 extra_cleanup=stop_private_x
 
 # --- sanitizer reports
@@ -53,62 +43,6 @@ no_sanitizer_report() {
   if sanitizer_report >/dev/null; then
     fail "a sanitizer report in the program's output"
   fi
-}
-
-# --- a private X server, and a window manager on it
-
-# Starts Xvfb on a free display number and exports DISPLAY. Numbers are tried from a point
-# that differs between cases. A number is ours only once the lock file names the server we
-# started: two cases that pick the same number at once cannot end up sharing one server.
-start_private_display() {
-  local size=$1
-  command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-  local range=${E2E_DISPLAYS:-200-299}
-  local first last span offset index number
-  IFS=- read -r first last <<<"$range"
-  span=$((last - first + 1))
-  offset=$(($$ % span))
-  for index in $(seq 0 $((span - 1))); do
-    number=$((first + (offset + index) % span))
-    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
-      continue
-    fi
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    if own_display "$number"; then
-      export DISPLAY=":$number"
-      return 0
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  fail "no free display number in $range"
-}
-own_display() {
-  local number=$1 tries=200
-  while [ "$tries" -gt 0 ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
-    if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb_pid" ] &&
-      DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-      return 0
-    fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
-}
-
-start_window_manager() {
-  command -v openbox >/dev/null || skip "openbox is not installed"
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  local tries=400 # its first run on a machine may build the font cache
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the window manager did not start"
-    sleep 0.05
-  done
 }
 
 # --- running and looking

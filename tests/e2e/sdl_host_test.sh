@@ -94,10 +94,13 @@ await_more_frames() {
   await "$fps_title" $((now + count)) 20 || fail "the frames stopped (no new frame-rate caption)"
 }
 
-# Sends a close request like a window manager's close button and expects exit code 0.
+# Sends a close request like a window manager's close button and expects exit code 0. The
+# program ends in a fraction of a second; the margin is for a loaded machine, and the sanitizer
+# build sets a longer one, since its leak check walks the whole heap at exit.
 close_program() {
+  local seconds=${E2E_EXIT_SECONDS:-5}
   "$X11_PROBE" close "$window"
-  await '^(exit|signal) ' 1 2 || fail "still running 2 s after the close request"
+  await '^(exit|signal) ' 1 "$seconds" || fail "still running $seconds s after the close request"
   grep -qx 'exit 0' "$log" || fail "ended with '$(grep -E '^(exit|signal) ' "$log")', not exit 0"
   program_pid=""
 }
@@ -296,32 +299,79 @@ case_resize() {
   close_program
 }
 
-# Minimising needs a window manager; this case runs its own X server with one, so that it
-# changes nothing on the shared display. It also checks the outer size with a frame around.
-case_window_manager() {
-  command -v openbox >/dev/null || skip "openbox is not installed"
-  local number
-  for number in $(seq 150 199); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+# --- A private X server for a case that needs one, and a window manager on it
+
+xvfb_pid=""
+wm_pid=""
+stop_private_x() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+
+# Starts Xvfb on a free display number in E2E_DISPLAYS (FIRST-LAST, default 200-299) and
+# exports DISPLAY. Numbers are tried from a point
+# that differs between cases. A number is ours only once the lock file names the server we
+# started: two cases that pick the same number at once cannot end up sharing one server.
+start_private_display() {
+  local size=$1
+  command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+  local range=${E2E_DISPLAYS:-200-299}
+  local first last span offset index number
+  IFS=- read -r first last <<<"$range"
+  span=$((last - first + 1))
+  offset=$(($$ % span))
+  for index in $(seq 0 $((span - 1))); do
+    number=$((first + (offset + index) % span))
+    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
+      continue
+    fi
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    if own_display "$number"; then
+      export DISPLAY=":$number"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
   done
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb_pid=$!
-  extra_cleanup="kill \${wm_pid:-} $xvfb_pid 2>/dev/null"
-  export DISPLAY=":$number"
-  local tries=100
-  until xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the private X server did not start"
+  fail "no free display number in $range"
+}
+own_display() {
+  local number=$1 tries=200
+  while [ "$tries" -gt 0 ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb_pid" ] &&
+      DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+      return 0
+    fi
     sleep 0.05
+    tries=$((tries - 1))
   done
+  return 1
+}
+
+start_window_manager() {
+  command -v openbox >/dev/null || skip "openbox is not installed"
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
-  tries=400 # its first run on a machine may build the font cache
+  local tries=400 # its first run on a machine may build the font cache
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "the window manager did not start"
     sleep 0.05
   done
+}
+
+# Minimising needs a window manager; this case runs its own X server with one, so that it
+# changes nothing on the shared display. It also checks the outer size with a frame around.
+case_window_manager() {
+  extra_cleanup=stop_private_x
+  start_private_display 1024x768
+  start_window_manager
   copy_data
   start_program
   await_more_frames 1
