@@ -38,14 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     forgetLibraryMessage();
     const LayerResult layer = decodeAsTheLoaderDoes(inputPath->c_str());
+    // The same marks as the JPEG fuzzer's; the layer stops at its first failure, so the
+    // library's last message is the one that ended it.
     if (!layer.sizeRead) {
         markOutcome(sizeRejected, libraryMessageKind());
-    } else if (layer.bufferRefused) {
-        markOutcome(bufferRefused, 0);
-    } else if (layer.decoded) {
-        markOutcome(decoded, sizeClass(layer.width) * 32 + sizeClass(layer.height));
     } else {
-        markOutcome(decodeFailed, libraryMessageKind());
+        markOutcome(sizeRead, sizeClass(layer.width) * 32 + sizeClass(layer.height));
+        if (layer.bufferRefused) {
+            markOutcome(bufferRefused, 0);
+        } else {
+            markOutcome(layer.decoded ? decoded : decodeFailed,
+                        layer.decoded ? 0 : libraryMessageKind());
+        }
     }
 
     const std::string problem = checkTextureLoad(inputPath->c_str(), layer);
