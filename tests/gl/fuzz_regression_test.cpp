@@ -8,74 +8,61 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Input {
-    std::string group; // which directory it comes from, for the test's name
-    std::string path;
-};
-
-void PrintTo(const Input& input, std::ostream* out) {
-    *out << input.path;
-}
-
-// The regular files of a directory but its README, sorted so that the tests keep their order;
-// only those with the given extension when there is one.
-std::vector<Input> filesIn(const char* group, const std::string& directory, const char* extension) {
-    std::vector<Input> inputs;
+// The regular files of a directory but its README, sorted, read when the test runs (a list made
+// when the tests are discovered would miss a file added since the last build); only those with
+// the given extension when there is one.
+std::vector<std::string> filesIn(const std::string& directory, const char* extension) {
+    std::vector<std::string> paths;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         const std::filesystem::path& path = entry.path();
         if (entry.is_regular_file() && path.filename() != "README.md" &&
             (extension == nullptr || path.extension() == extension)) {
-            inputs.push_back({group, path.string()});
+            paths.push_back(path.string());
         }
     }
-    std::sort(inputs.begin(), inputs.end(),
-              [](const Input& a, const Input& b) { return a.path < b.path; });
-    return inputs;
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
-std::vector<Input> allInputs() {
-    std::vector<Input> inputs = filesIn("regression", KESTRUNE_FUZZ_REGRESSION_DIR, nullptr);
-    for (auto&& more : {filesIn("fixture", std::string(KESTRUNE_TEST_DATA_DIR) + "/jpeg", ".jpg"),
-                        filesIn("data", KESTRUNE_DATA_DIR, ".jpg")}) {
-        inputs.insert(inputs.end(), more.begin(), more.end());
-    }
-    return inputs;
-}
-
-class FuzzRegression : public ::testing::TestWithParam<Input> {
+class FuzzRegression : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(context.open(16, 16)) << context.error(); }
+
+    static void loadEach(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            // Printed first: after a crash, the last line names the input.
+            std::printf("loading %s\n", path.c_str());
+            std::fflush(stdout);
+            SCOPED_TRACE(path);
+            const LayerResult layer = decodeAsTheLoaderDoes(path.c_str());
+            EXPECT_EQ(checkTextureLoad(path.c_str(), layer), "");
+        }
+    }
+
     HeadlessContext context;
 };
 
 } // namespace
 
-TEST_P(FuzzRegression, LoadsSoundly) {
-    const std::string& path = GetParam().path;
-    const LayerResult layer = decodeAsTheLoaderDoes(path.c_str());
-    EXPECT_EQ(checkTextureLoad(path.c_str(), layer), "");
+// Empty until a fuzzer first finds something.
+TEST_F(FuzzRegression, EveryKeptInputLoadsSoundly) {
+    loadEach(filesIn(KESTRUNE_FUZZ_REGRESSION_DIR, nullptr));
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, FuzzRegression, ::testing::ValuesIn(allInputs()),
-                         [](const ::testing::TestParamInfo<Input>& param) {
-                             std::string name =
-                                 param.param.group + "_" +
-                                 std::filesystem::path(param.param.path).filename().string();
-                             for (char& ch : name) {
-                                 const bool alphanumeric = (ch >= 'a' && ch <= 'z') ||
-                                                           (ch >= 'A' && ch <= 'Z') ||
-                                                           (ch >= '0' && ch <= '9');
-                                 if (!alphanumeric) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+TEST_F(FuzzRegression, EverySeedLoadsSoundly) {
+    const std::vector<std::string> fixtures =
+        filesIn(std::string(KESTRUNE_TEST_DATA_DIR) + "/jpeg", ".jpg");
+    const std::vector<std::string> data = filesIn(KESTRUNE_DATA_DIR, ".jpg");
+    ASSERT_FALSE(fixtures.empty());
+    ASSERT_FALSE(data.empty());
+    loadEach(fixtures);
+    loadEach(data);
+}
