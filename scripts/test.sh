@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with a virtual X server for the
-# window tests), the same suites under the sanitizers, a short fuzzing run on the JPEG layer, and
-# the Windows cross build under Wine.
+# window tests), the same suites under the sanitizers, short fuzzing runs on the JPEG layer and
+# Texture::load, and the Windows cross build under Wine.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -80,9 +80,10 @@ else
   failed_stages+=("asan build"); total_failed=$((total_failed + 1))
 fi
 
-echo "=== fuzzing the JPEG layer (libFuzzer, clang)"
+echo "=== fuzzing the JPEG layer and Texture::load (libFuzzer, clang)"
 if build fuzz; then
-  run_ctest fuzz --preset fuzz -L fuzz
+  # The two fuzzers side by side: a minute each, a minute in all.
+  run_ctest fuzz --preset fuzz -L fuzz -j 2
 else
   failed_stages+=("fuzz build"); total_failed=$((total_failed + 1))
 fi
