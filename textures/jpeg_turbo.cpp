@@ -75,10 +75,12 @@ bool readJpegImage(JpegDecoder* decoder, unsigned char* pixels, int width, int h
         return false;
     }
     // Any error, a warning about a truncated or damaged stream included, is a failure: the
-    // texture then shows the checkerboard rather than a half-decoded picture.
+    // texture then shows the checkerboard rather than a half-decoded picture. Since a warning
+    // fails the load anyway, the decoder stops at the first one instead of filling the rest of
+    // a large frame with nothing.
     return tjDecompress2(decoder->handle, decoder->file.data(),
                          static_cast<unsigned long>(decoder->file.size()), pixels, width, width * 3,
-                         height, TJPF_RGB, TJFLAG_ACCURATEDCT) == 0;
+                         height, TJPF_RGB, TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) == 0;
 }
 
 void releaseJpegDecoder(JpegDecoder* decoder) {
