@@ -89,16 +89,9 @@ else
 fi
 
 # --- a virtual X server of our own ---
-for number in $(seq 70 89); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$number"
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+source scripts/virtual_display.sh
+start_virtual_display 70 89 1024x768 || { echo "could not start a virtual X server"; exit 1; }
+pids+=("$virtual_display_pid")
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 

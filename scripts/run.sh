@@ -21,22 +21,14 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display: running the effect in a virtual X server for ${RUN_SECONDS:-5} seconds."
-for number in $(seq 90 149); do
-  [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
-Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+source scripts/virtual_display.sh
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
+  [ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=":$number"
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+start_virtual_display 90 149 1024x768 || { echo "could not start a virtual X server"; exit 1; }
 # There is no GPU behind a virtual X server: Mesa's software renderer draws.
 export LIBGL_ALWAYS_SOFTWARE=1
 

@@ -44,22 +44,11 @@ build() {
 }
 
 # A virtual X server for the tests that open windows, unless one is already given.
-xvfb_pid=""
+source scripts/virtual_display.sh
 if [ -z "${DISPLAY:-}" ]; then
-  for number in $(seq 90 99); do
-    if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-      Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$number"
-      break
-    fi
-  done
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  start_virtual_display 90 99 1280x1024 || echo "no virtual X server: the window tests will skip"
 fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+trap '[ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null' EXIT
 
 # Software rendering everywhere, so pictures are the same on every machine.
 export LIBGL_ALWAYS_SOFTWARE=1

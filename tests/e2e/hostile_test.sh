@@ -313,12 +313,7 @@ case_resize_storm() {
     fail "the window did not stay at the last size"
   check_scene stormed "$final_width" "$final_height"
 
-  xdotool windowminimize "$window"
-  await '^unmapped$' 1 5 || fail "the window did not minimise"
-  await_more_frames 2
-  xdotool windowactivate "$window" 2>/dev/null
-  await '^mapped$' 1 5 || fail "the window did not come back"
-  await_more_frames 2
+  minimise_and_restore 2
   check_scene restored "$final_width" "$final_height"
   close_program
   no_sanitizer_report

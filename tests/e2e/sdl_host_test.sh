@@ -366,6 +366,18 @@ start_window_manager() {
   done
 }
 
+# Minimises the window through the window manager and restores it; the program must go on
+# rendering while minimised (for FRAMES more captions) and after.
+minimise_and_restore() {
+  local frames=$1
+  xdotool windowminimize "$window"
+  await '^unmapped$' 1 5 || fail "the window did not minimise"
+  await_more_frames "$frames"
+  xdotool windowactivate "$window" 2>/dev/null
+  await '^mapped$' 1 5 || fail "the window did not come back"
+  await_more_frames 2
+}
+
 # Minimising needs a window manager; this case runs its own X server with one, so that it
 # changes nothing on the shared display. It also checks the outer size with a frame around.
 case_window_manager() {
@@ -384,12 +396,7 @@ case_window_manager() {
   IFS=, read -r left right top bottom <<<"$extents"
   [ $((width + left + right))x$((height + top + bottom)) = 640x480 ] ||
     fail "the outer size is $((width + left + right))x$((height + top + bottom)) (client ${width}x$height, frame $extents), not 640x480"
-  xdotool windowminimize "$window"
-  await '^unmapped$' 1 5 || fail "the window did not minimise"
-  await_more_frames 1
-  xdotool windowactivate "$window" 2>/dev/null
-  await '^mapped$' 1 5 || fail "the window did not come back"
-  await_more_frames 2
+  minimise_and_restore 1
   local shot share
   shot=$(screenshot restored)
   share=$(violet_share "$shot" "$((width / 2))x$((height * 5 / 8))+$((width / 4))+0")
