@@ -87,6 +87,8 @@ int run(const char* logPath, char** command) {
 
     std::set<Window> watched;
     Window target = None;
+    // The map that made the window our target, by request serial: its other copy is no news.
+    unsigned long targetFoundAt = 0;
     int lastWidth = -1;
     int lastHeight = -1;
     for (;;) {
@@ -97,24 +99,39 @@ int run(const char* logPath, char** command) {
             case CreateNotify:
                 // Watched from birth, so no caption change can slip past.
                 if (event.xcreatewindow.parent == DefaultRootWindow(display)) {
-                    watched.insert(event.xcreatewindow.window);
-                    XSelectInput(display, event.xcreatewindow.window,
-                                 PropertyChangeMask | StructureNotifyMask);
+                    const Window created = event.xcreatewindow.window;
+                    watched.insert(created);
+                    XSelectInput(display, created, PropertyChangeMask | StructureNotifyMask);
+                    // On a busy machine the program may have shown the window before this probe
+                    // got here: then no map of it is coming to us, so look now.
+                    const unsigned long askedAt = NextRequest(display);
+                    XWindowAttributes attributes;
+                    if (target == None && XGetWindowAttributes(display, created, &attributes) &&
+                        attributes.map_state != IsUnmapped &&
+                        windowPid(display, created) == child) {
+                        target = created;
+                        targetFoundAt = askedAt;
+                        std::fprintf(log, "window 0x%lx\n", target);
+                        logTitle(log, display, target);
+                    }
                 }
                 break;
-            case MapNotify:
-                if (event.xmap.event != event.xmap.window) {
-                    break; // the root's copy; the window's own copy follows
-                }
-                if (target == None && watched.count(event.xmap.window) != 0 &&
-                    windowPid(display, event.xmap.window) == child) {
-                    target = event.xmap.window;
+            case MapNotify: {
+                // Both copies count for finding the window (the root's comes even when the
+                // window's own selection was too late); later maps only from the window's own.
+                const Window mapped = event.xmap.window;
+                if (target == None && watched.count(mapped) != 0 &&
+                    windowPid(display, mapped) == child) {
+                    target = mapped;
+                    targetFoundAt = event.xmap.serial + 1;
                     std::fprintf(log, "window 0x%lx\n", target);
                     logTitle(log, display, target);
-                } else if (event.xmap.window == target) {
+                } else if (mapped == target && event.xmap.event == mapped &&
+                           event.xmap.serial >= targetFoundAt) {
                     std::fprintf(log, "mapped\n");
                 }
                 break;
+            }
             case UnmapNotify:
                 if (event.xunmap.event == event.xunmap.window && event.xunmap.window == target) {
                     std::fprintf(log, "unmapped\n");
@@ -123,7 +140,8 @@ int run(const char* logPath, char** command) {
             case ConfigureNotify:
                 if (event.xconfigure.event == event.xconfigure.window &&
                     event.xconfigure.window == target &&
-                    (event.xconfigure.width != lastWidth || event.xconfigure.height != lastHeight)) {
+                    (event.xconfigure.width != lastWidth ||
+                     event.xconfigure.height != lastHeight)) {
                     lastWidth = event.xconfigure.width;
                     lastHeight = event.xconfigure.height;
                     std::fprintf(log, "size %d %d\n", lastWidth, lastHeight);
@@ -191,6 +209,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
         return requestClose(argv[2]);
     }
-    std::fprintf(stderr, "usage: x11_probe run LOG -- PROGRAM [ARGS...] | x11_probe close WINDOW\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe run LOG -- PROGRAM [ARGS...] | x11_probe close WINDOW\n");
     return 2;
 }
