@@ -14,7 +14,9 @@ start_virtual_display() {
     if [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; then
       continue
     fi
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: the server would otherwise reset whenever its last client leaves, and refuse a
+    # client that comes during the reset (the first test after the check below, say).
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     virtual_display_pid=$!
     export DISPLAY=":$number"
     local try

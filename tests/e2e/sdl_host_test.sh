@@ -328,7 +328,9 @@ start_private_display() {
     if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
       continue
     fi
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: the server would otherwise reset when its last client leaves (the check just
+    # below is one), and refuse the next client that comes during the reset.
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     if own_display "$number"; then
       export DISPLAY=":$number"
@@ -356,12 +358,12 @@ own_display() {
 
 start_window_manager() {
   command -v openbox >/dev/null || skip "openbox is not installed"
-  openbox --sm-disable >/dev/null 2>&1 &
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
   local tries=400 # its first run on a machine may build the font cache
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the window manager did not start"
+    [ "$tries" -gt 0 ] || fail "the window manager did not start: $(tail -n 3 "$work/openbox.log")"
     sleep 0.05
   done
 }
