@@ -69,7 +69,7 @@ void BM_drawElectrodes(benchmark::State& state) {
     quietGl();
     for (auto _ : state) {
         recgl::state().modelview.back() = recgl::State::identity();
-        drawElectrodes();
+        drawElectrodes(1);
     }
 }
 BENCHMARK(BM_drawElectrodes);

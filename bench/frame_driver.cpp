@@ -7,8 +7,9 @@
 //   valgrind --tool=callgrind --instr-atstart=no kestrune-frame-driver [FRAMES] (default 600)
 //
 // It runs in data/ (KESTRUNE_DATA_DIR) so that the textures load as in the real program.
-// Outside valgrind the client requests do nothing.
-#include "host/host.h"
+// Outside valgrind the client requests do nothing. The silent host services are linked in, so
+// the count is the core's and the no-op GL's alone.
+#include "core/host.h"
 #include "scene/scene.h"
 #include "tests/support/recording_gl.h"
 
@@ -18,11 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-// The platform services do nothing: the count is the core's and the no-op GL's alone.
-void setWindowCaption(const char*) {}
-void playSoundLoop() {}
-void stopSoundLoop() {}
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 600;

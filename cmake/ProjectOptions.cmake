@@ -1,3 +1,11 @@
+# The C and C++ runtimes go into every Windows executable, so the programs and the test programs
+# need no runtime DLLs beside them, neither under Wine nor on a Windows machine.
+if(MINGW)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+elseif(MSVC)
+  set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()
+
 # Warnings and floating-point settings for the project's own targets.
 #
 # -ffp-contract=off keeps every platform from fusing multiplies and adds on its own, so the
@@ -29,31 +37,4 @@ function(kestrune_project_options target)
     endif()
     target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
   endif()
-endfunction()
-
-# In the sanitizer build, every program linking GL_TARGET also holds Mesa's software driver
-# loaded to its end (tests/sanitizers/keep_gl_driver.cpp says why). Without a driver found, the
-# leak check still runs but the driver's blocks show up unnamed. The fuzzing build is left as it
-# is: its targets link GL only for symbols they never call.
-function(kestrune_keep_gl_driver_loaded gl_target)
-  if(NOT KESTRUNE_SANITIZE OR KESTRUNE_FUZZ OR WIN32)
-    return()
-  endif()
-  find_file(KESTRUNE_MESA_SOFTWARE_DRIVER swrast_dri.so
-            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri /usr/lib/dri
-            DOC "Mesa's software GL driver, kept loaded by the sanitizer build's programs"
-            NO_DEFAULT_PATH)
-  if(NOT KESTRUNE_MESA_SOFTWARE_DRIVER)
-    message(WARNING "Mesa's swrast_dri.so not found: its leaks cannot be told from ours")
-    return()
-  endif()
-  add_library(kestrune_keep_gl_driver STATIC
-              ${PROJECT_SOURCE_DIR}/tests/sanitizers/keep_gl_driver.cpp)
-  target_compile_definitions(kestrune_keep_gl_driver PRIVATE
-    KESTRUNE_KEEP_LOADED="${KESTRUNE_MESA_SOFTWARE_DRIVER}")
-  target_link_libraries(kestrune_keep_gl_driver PUBLIC ${CMAKE_DL_LIBS})
-  kestrune_project_options(kestrune_keep_gl_driver)
-  # Nothing refers to the constructor, so the whole archive goes in.
-  target_link_libraries(${gl_target} INTERFACE
-                        "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestrune_keep_gl_driver>")
 endfunction()

@@ -2,10 +2,8 @@
 // around it. The tables are static and nothing here allocates.
 #include "effects/arc.h"
 
+#include "core/opengl.h"
 #include "effects/frand.h"
-#include "host/host.h"
-
-#include "scene/opengl.h"
 
 float arcHeight[arcPoints];
 float arcDepth[arcPoints];
@@ -83,7 +81,7 @@ void updateArc() {
     }
 }
 
-void tickArc() {
+void tickArc(float frameDelta) {
     // At most one step per frame: a long frame leaves a surplus that later frames use up.
     arcAccumulator += frameDelta;
     if (arcAccumulator > arcStep) {

@@ -21,7 +21,8 @@ float limitPathValue(float value, float previous, float next, float range);
 void seedArc();
 // One fixed step: height pass, depth pass, jitter pass; 1,148 random draws.
 void updateArc();
-// Adds frameDelta to the accumulator and runs at most one step when it passes 0.015 s.
-void tickArc();
+// Adds the frame's time step to the accumulator and runs at most one step when it passes
+// 0.015 s.
+void tickArc(float frameDelta);
 // Draws the sixteen strands untextured, lifted by (0, 0.975, 0) on the current matrix.
 void drawArc();

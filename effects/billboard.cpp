@@ -1,6 +1,6 @@
 #include "effects/billboard.h"
 
-#include "scene/opengl.h"
+#include "core/opengl.h"
 
 #include <cmath>
 

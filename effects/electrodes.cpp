@@ -1,8 +1,7 @@
 #include "effects/electrodes.h"
 
 #include "effects/electrode_mesh.h"
-#include "scene/opengl.h"
-#include "scene/scene_objects.h"
+#include "core/opengl.h"
 
 #include <cstdint>
 
@@ -16,8 +15,8 @@ void drawElectrodeMesh() {
     glEnd();
 }
 
-void drawElectrodes() {
-    environmentTexture.bind();
+void drawElectrodes(unsigned int environmentMap) {
+    glBindTexture(GL_TEXTURE_2D, environmentMap);
     glColor3f(1.0f, 1.0f, 1.0f); // modulating by white shows the map's own colours
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);

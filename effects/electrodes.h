@@ -5,7 +5,8 @@
 // texture coordinate, no colour.
 void drawElectrodeMesh();
 
-// Draws the four copies of the horn, sphere-mapped with environmentTexture, opaque and writing
-// depth. Leaves texture generation off, environmentTexture bound, the colour white, blending
+// Draws the four copies of the horn, sphere-mapped with the environment map (the GL name of a
+// 2D texture, which the draw phase gives), opaque and writing depth. Leaves texture generation
+// off, the environment map bound, the colour white, blending
 // off, the depth function GL_LESS and the modelview changed (the caller pops it).
-void drawElectrodes();
+void drawElectrodes(unsigned int environmentMap);

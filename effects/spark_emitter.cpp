@@ -3,7 +3,7 @@
 #include "effects/billboard.h"
 #include "effects/frand.h"
 
-#include "scene/opengl.h"
+#include "core/opengl.h"
 
 #include <cmath>
 

@@ -1,7 +1,13 @@
-// The viewport step of a size change; needs the rendering context current.
 #include "host/viewport.h"
 
-#include "scene/opengl.h"
+#include "core/host.h"
+#include "core/opengl.h"
+
+void clientSizeChanged(int width, int height) {
+    windowWidth = width;
+    windowHeight = height;
+    resizeViewport(width, height);
+}
 
 void resizeViewport(int width, int height) {
     glViewport(0, 0, width, height != 0 ? height : 1);

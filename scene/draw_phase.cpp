@@ -8,9 +8,9 @@
 
 #include "effects/arc.h"
 #include "effects/electrodes.h"
-#include "host/host.h"
+#include "core/host.h"
 #include "scene/floor.h"
-#include "scene/opengl.h"
+#include "core/opengl.h"
 #include "scene/scene_objects.h"
 
 namespace {
@@ -21,7 +21,7 @@ void electrodePass() {
     if (textureFlag != 0) {
         glEnable(GL_TEXTURE_2D);
     }
-    drawElectrodes();
+    drawElectrodes(environmentTexture.glName());
     glPopMatrix();
 }
 
@@ -61,7 +61,7 @@ void drawPhase() {
 }
 
 void tickPhase() {
-    tickArc();
+    tickArc(frameDelta);
     // The sparks live in their own time, 0.3 of real time; the product is taken in double.
     const float sparkStep = static_cast<float>(static_cast<double>(frameDelta) * 0.3);
     leftSparks.setAnchor(-1.0f, 1.0f, 0.0f);

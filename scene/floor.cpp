@@ -1,7 +1,7 @@
 #include "scene/floor.h"
 
-#include "host/host.h"
-#include "scene/opengl.h"
+#include "core/host.h"
+#include "core/opengl.h"
 #include "scene/scene_objects.h"
 
 namespace {

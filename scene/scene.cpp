@@ -2,9 +2,9 @@
 #include "scene/scene.h"
 
 #include "effects/arc.h"
-#include "host/host.h"
+#include "core/host.h"
 #include "scene/draw_phase.h"
-#include "scene/opengl.h"
+#include "core/opengl.h"
 #include "scene/scene_objects.h"
 #include "scene/spin.h"
 

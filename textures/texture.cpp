@@ -2,7 +2,7 @@
 
 #include "textures/jpeg_decoder.h"
 
-#include "scene/opengl.h"
+#include "core/opengl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +55,7 @@ void Texture::create(const char* name) {
 }
 
 void Texture::bind() const {
-    glBindTexture(GL_TEXTURE_2D, textureId - 1);
+    glBindTexture(GL_TEXTURE_2D, glName());
 }
 
 bool Texture::load(const char* name) {

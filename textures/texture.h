@@ -18,6 +18,8 @@ class Texture {
     void create(const char* name);
     // Binds the held texture to GL_TEXTURE_2D.
     void bind() const;
+    // The GL name that bind binds, for drawing code that binds the texture itself.
+    std::uint32_t glName() const { return textureId - 1; }
     // create, then the file's image with its mipmaps (true) or the checkerboard (false). The
     // new texture stays bound.
     bool load(const char* name);

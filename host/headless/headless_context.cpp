@@ -1,6 +1,6 @@
 #include "host/headless/headless_context.h"
 
-#include "scene/opengl.h"
+#include "core/opengl.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,11 +1,12 @@
-// The native program: SDL2 in place of the Win32 window procedure and message loop. It fills
-// the shared start-up order (host/startup.h) with SDL steps and runs the event loop: every
-// waiting event is handled, and when none is waiting one frame is painted and swapped. There is
-// no sleep and no timer; the frame rate is what the machine gives.
+// The native program on SDL2. It gives the shared start-up order (host/startup.h) its SDL steps
+// and runs the event loop: every waiting event is handled, and when none is waiting one frame is
+// painted and swapped. There is no sleep and no timer; the frame rate is what the machine gives.
 //
-// Not here: the start-up order itself and the frame step (host/startup.cpp), the toggles
-// (host/host_state.cpp), the window and context (sdl_window.cpp), the sound (sdl_sound.cpp).
-#include "host/host.h"
+// Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
+// the toggles (host/host_logic.cpp), the window and context (sdl_window.cpp), the sound
+// (sdl_sound.cpp).
+#include "host/frame_step.h"
+#include "host/host_logic.h"
 #include "host/sdl/sdl_window.h"
 #include "host/startup.h"
 #include "host/viewport.h"
@@ -13,29 +14,23 @@
 #include <SDL.h>
 
 namespace {
-// The window that captions go to, saved once the scene runs (the Win32 host's mainWindow).
-SDL_Window* mainWindow = nullptr;
-
-void storeClientSize(int width, int height) {
-    windowWidth = width;
-    windowHeight = height;
-    resizeViewport(width, height);
-}
+// The window that captions go to, set once the scene runs.
+SDL_Window* captionWindow = nullptr;
 
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: // also sent before every SDL_WINDOWEVENT_RESIZED
-        storeClientSize(event.data1, event.data2);
+        clientSizeChanged(event.data1, event.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        storeClientSize(0, 0);
+        clientSizeChanged(0, 0);
         break;
     case SDL_WINDOWEVENT_RESTORED: {
         // Restoring need not change the size, so SDL may send no size event for it.
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(effectWindow(), &width, &height);
-        storeClientSize(width, height);
+        clientSizeChanged(width, height);
         break;
     }
     default:
@@ -53,31 +48,37 @@ void handleKeyDown(const SDL_KeyboardEvent& event) {
     }
 }
 
-bool registerWindowClass() {
+} // namespace
+
+bool platform::prepareWindowing() {
     return initVideo();
 }
 
-bool createWindow() {
+bool platform::createWindow() {
     return createEffectWindow(windowTitle);
 }
 
-void showWindow() {
+void platform::showWindow() {
     int width = 0;
     int height = 0;
     showEffectWindow(width, height);
-    storeClientSize(width, height);
+    clientSizeChanged(width, height);
 }
 
-void startClock() {
+void platform::startClock() {
     counterFrequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
     counterBase = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
 }
 
-void saveMainWindow() {
-    mainWindow = effectWindow();
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
+    showEffectFatalBox(text, ownedByWindow);
 }
 
-int runMessageLoop() {
+void platform::startCaptions() {
+    captionWindow = effectWindow();
+}
+
+int platform::runEventLoop() {
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
@@ -101,18 +102,15 @@ int runMessageLoop() {
         }
     }
 }
-} // namespace
 
 void setWindowCaption(const char* text) {
-    if (mainWindow != nullptr) {
-        SDL_SetWindowTitle(mainWindow, text);
+    if (captionWindow != nullptr) {
+        SDL_SetWindowTitle(captionWindow, text);
     }
 }
 
 int main(int, char**) {
-    const HostPlatform platform{registerWindowClass, createWindow, showWindow,   startClock,
-                                showFatalBox,        saveMainWindow, runMessageLoop};
-    const int exitCode = runHost(platform);
+    const int exitCode = runHost();
     deleteEffectContext();
     SDL_Quit();
     return exitCode;

@@ -5,7 +5,7 @@
 //
 // Not here: soundFlag and the toggle (host/host_state.cpp). A missing or unreadable file, or no
 // audio device, leaves the program silent and is reported nowhere; each start tries again.
-#include "host/host.h"
+#include "host/host_logic.h"
 
 #include <SDL.h>
 

@@ -6,7 +6,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include "host/debug_trace.h"
-#include "host/host.h"
+#include "host/host_logic.h"
 
 #include <SDL.h>
 
@@ -100,7 +100,7 @@ void deleteEffectContext() {
     renderContext = nullptr;
 }
 
-void showFatalBox(const char* text, bool ownedByWindow) {
+void showEffectFatalBox(const char* text, bool ownedByWindow) {
     std::fprintf(stderr, "%s: %s\n", fatalCaption, text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatalCaption, text,
                              ownedByWindow ? window : nullptr);

@@ -20,4 +20,4 @@ SDL_Window* effectWindow();
 void deleteEffectContext();
 // A modal error box captioned fatalCaption, owned by the window when asked, and the same text
 // on stderr (the box cannot show without a display).
-void showFatalBox(const char* text, bool ownedByWindow);
+void showEffectFatalBox(const char* text, bool ownedByWindow);

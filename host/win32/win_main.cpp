@@ -1,11 +1,12 @@
-// The Windows program's entry point: the window class, the window, the clock and the message
-// loop, handed to the shared start-up order in host/startup.h.
+// The Windows program's entry point and its platform steps for the shared start-up order
+// (host/startup.h): the window class, the window, the clock and the message loop.
 //
 // The loop never waits: when the queue is empty it invalidates the window, and the paint
 // message that follows renders the next frame (window_proc.cpp).
 #include <windows.h>
 
-#include "host/host.h"
+#include "host/frame_step.h"
+#include "host/host_logic.h"
 #include "host/startup.h"
 #include "host/win32/win32_host.h"
 
@@ -19,7 +20,9 @@ HWND window = NULL;
 constexpr int windowOuterWidth = 640;
 constexpr int windowOuterHeight = 480;
 
-bool registerWindowClass() {
+} // namespace
+
+bool platform::prepareWindowing() {
     WNDCLASSA windowClass = {};
     // One private device context for the window's whole life; every width or height change
     // repaints the whole window.
@@ -39,7 +42,7 @@ bool registerWindowClass() {
 
 // The window procedure takes the device context and makes the rendering context current
 // while this call runs (WM_CREATE); it fails the creation when it cannot.
-bool createWindow() {
+bool platform::createWindow() {
     window = CreateWindowExA(0, windowTitle, windowTitle,
                              WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                              CW_USEDEFAULT, CW_USEDEFAULT, windowOuterWidth, windowOuterHeight,
@@ -49,12 +52,12 @@ bool createWindow() {
 
 // The size message arrives inside ShowWindow, so the client size is stored before initScene.
 // The paint message that UpdateWindow sends renders nothing yet: runningFlag is still false.
-void showWindow() {
+void platform::showWindow() {
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
 }
 
-void startClock() {
+void platform::startClock() {
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
     counterFrequency = value.QuadPart;
@@ -62,15 +65,15 @@ void startClock() {
     counterBase = value.QuadPart;
 }
 
-void showFatalBox(const char* text, bool ownedByWindow) {
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
     MessageBoxA(ownedByWindow ? window : NULL, text, fatalCaption, MB_ICONERROR);
 }
 
-void saveMainWindow() {
+void platform::startCaptions() {
     mainWindow = window;
 }
 
-int runMessageLoop() {
+int platform::runEventLoop() {
     MSG message = {};
     // A quit message already waiting ends the loop before its first pass.
     PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);
@@ -85,19 +88,9 @@ int runMessageLoop() {
     return static_cast<int>(message.wParam);
 }
 
-} // namespace
-
 // The previous instance, the command line and the show command are ignored: the window always
 // opens normally.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     instanceHandle = instance;
-    HostPlatform platform = {};
-    platform.registerWindowClass = registerWindowClass;
-    platform.createWindow = createWindow;
-    platform.showWindow = showWindow;
-    platform.startClock = startClock;
-    platform.showFatalBox = showFatalBox;
-    platform.saveMainWindow = saveMainWindow;
-    platform.runMessageLoop = runMessageLoop;
-    return runHost(platform);
+    return runHost();
 }

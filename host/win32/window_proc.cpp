@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "host/debug_trace.h"
-#include "host/host.h"
-#include "host/startup.h"
+#include "host/frame_step.h"
+#include "host/host_logic.h"
 #include "host/viewport.h"
 #include "host/win32/win32_host.h"
 
@@ -95,9 +95,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const int width = LOWORD(lParam);
         const int height = HIWORD(lParam);
         // The stored height keeps a 0; only the viewport replaces it.
-        windowWidth = width;
-        windowHeight = height;
-        resizeViewport(width, height);
+        clientSizeChanged(width, height);
         return 0;
     }
     case WM_PAINT:

@@ -1,6 +1,6 @@
 #include "tests/alloc/caption_host.h"
 
-#include "host/host.h"
+#include "core/host.h"
 
 #include <cstring>
 

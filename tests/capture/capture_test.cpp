@@ -1,5 +1,5 @@
 // kestrune-capture as a separate process: the frames it writes, their bytes, and its errors.
-#include "host/headless/png_file.h"
+#include "tools/png/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // arc and its reflection, and sparks spraying, falling and sliding in both images. Mesa's
 // llvmpipe gives the same pixels on one build; the tolerance lets a point release differ by a
 // little on a few pixels. Set KESTRUNE_UPDATE_GOLDEN=1 to write the picture anew instead.
-#include "host/headless/png_file.h"
+#include "tools/png/png_file.h"
 #include "tests/gl/scene_view.h"
 
 #include <gtest/gtest.h>

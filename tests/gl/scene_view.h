@@ -4,8 +4,8 @@
 
 #include "effects/arc.h"
 #include "host/headless/headless_context.h"
-#include "host/host.h"
-#include "scene/opengl.h"
+#include "core/host.h"
+#include "core/opengl.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 

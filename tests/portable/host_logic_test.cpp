@@ -1,5 +1,5 @@
 // The host logic every platform shares: the frame clock, the sound toggle and the floor toggle.
-#include "host/host.h"
+#include "host/host_logic.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The arc against the recording GL: seeding, the limits of a step, its scheduler and its stream.
 #include "effects/arc.h"
 #include "effects/frand.h"
-#include "host/host.h"
+#include "core/host.h"
 #include "tests/support/recording_gl.h"
 
 #include <GL/gl.h>
@@ -118,12 +118,10 @@ TEST_F(Arc, DepthNeverLeavesAQuarter) {
 TEST_F(Arc, TickRunsAStepOnlyAboveFifteenMilliseconds) {
     seedArc();
     const float before = arcHeight[10];
-    frameDelta = 0.015f;
-    tickArc();
+    tickArc(0.015f);
     EXPECT_EQ(arcHeight[10], before) << "exactly 0.015 runs no step";
     EXPECT_FLOAT_EQ(arcAccumulator, 0.015f);
-    frameDelta = 0.001f;
-    tickArc();
+    tickArc(0.001f);
     EXPECT_NEAR(arcAccumulator, 0.001f, 1e-6f);
 }
 
@@ -132,8 +130,7 @@ TEST_F(Arc, LongFrameRunsOneStepAndLeavesTheSurplusForLaterFrames) {
     // A step changes (almost surely) every jitter value; compare one strand to detect it.
     auto tickSteps = [](float delta) {
         const std::vector<float> before(arcJitter, arcJitter + arcPoints);
-        frameDelta = delta;
-        tickArc();
+        tickArc(delta);
         return std::vector<float>(arcJitter, arcJitter + arcPoints) != before;
     };
     EXPECT_TRUE(tickSteps(0.1f));

@@ -5,7 +5,7 @@
 // electrode pair, each spark's square and each arc become one token, the rest stay as their
 // text. The token list must equal the expected one exactly, and since each token knows its last
 // call, the state snapshot after the last token of a pass is the state at that boundary.
-#include "host/host.h"
+#include "core/host.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 #include "tests/support/recording_gl.h"

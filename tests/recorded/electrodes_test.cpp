@@ -40,7 +40,7 @@ TEST_F(Electrodes, SetsItsStateThenDrawsFourCopiesUnderChainedTransforms) {
     glDepthFunc(GL_ALWAYS);
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     const std::size_t start = recgl::calls().size();
-    drawElectrodes();
+    drawElectrodes(environmentTexture.glName());
 
     std::vector<std::string> outline;
     for (const auto& call : recgl::calls()) {
@@ -103,7 +103,7 @@ TEST_F(Electrodes, TheFourCopiesStandAndHangSymmetricallyAboutBothPlanes) {
             copies.push_back(recgl::state().modelview.back());
         }
     });
-    drawElectrodes();
+    drawElectrodes(environmentTexture.glName());
     ASSERT_EQ(copies.size(), 4u);
 
     // Scene position of mesh point (x, y, z) in each copy: left electrode, its reflection, the

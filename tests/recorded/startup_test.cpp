@@ -1,6 +1,8 @@
 // The start-up order with a fake platform: each step in turn, and the three failures.
-#include "host/host.h"
+#include "host/frame_step.h"
+#include "host/host_logic.h"
 #include "host/startup.h"
+#include "host/viewport.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/test_host.h"
 
@@ -12,42 +14,42 @@
 namespace {
 
 std::vector<std::string> steps;
-bool registerResult = true;
+bool prepareResult = true;
 bool createResult = true;
 
-HostPlatform fakePlatform() {
-    HostPlatform p{};
-    p.registerWindowClass = [] {
-        steps.emplace_back("register");
-        return registerResult;
-    };
-    p.createWindow = [] {
-        steps.emplace_back("create");
-        return createResult;
-    };
-    p.showWindow = [] {
-        steps.emplace_back("show");
-        windowWidth = 624;
-        windowHeight = 441;
-    };
-    p.startClock = [] {
-        steps.emplace_back("clock");
-        counterFrequency = 1000;
-        counterBase = 5000;
-    };
-    p.showFatalBox = [](const char* text, bool owned) {
-        steps.emplace_back(std::string("box:") + (owned ? "owned:" : "") + text);
-    };
-    p.saveMainWindow = [] {
-        steps.emplace_back(runningFlag ? "save(running)" : "save(not running)");
-    };
-    p.runMessageLoop = [] {
-        steps.emplace_back(testhost::soundCalls().empty() ? "loop(silent)" : "loop(sound)");
-        EXPECT_TRUE(paintFrame(5000 + 250)); // one frame, a quarter second after the base
-        return 0;
-    };
-    return p;
+} // namespace
+
+// The platform's steps, faked: each one notes itself, and the first two fail on request.
+bool platform::prepareWindowing() {
+    steps.emplace_back("prepare");
+    return prepareResult;
 }
+bool platform::createWindow() {
+    steps.emplace_back("create");
+    return createResult;
+}
+void platform::showWindow() {
+    steps.emplace_back("show");
+    clientSizeChanged(624, 441);
+}
+void platform::startClock() {
+    steps.emplace_back("clock");
+    counterFrequency = 1000;
+    counterBase = 5000;
+}
+void platform::showFatalBox(const char* text, bool owned) {
+    steps.emplace_back(std::string("box:") + (owned ? "owned:" : "") + text);
+}
+void platform::startCaptions() {
+    steps.emplace_back(runningFlag ? "captions(running)" : "captions(not running)");
+}
+int platform::runEventLoop() {
+    steps.emplace_back(testhost::soundCalls().empty() ? "loop(silent)" : "loop(sound)");
+    EXPECT_TRUE(paintFrame(5000 + 250)); // one frame, a quarter second after the base
+    return 0;
+}
+
+namespace {
 
 class Startup : public ::testing::Test {
   protected:
@@ -55,7 +57,7 @@ class Startup : public ::testing::Test {
         recgl::reset();
         steps.clear();
         testhost::soundCalls().clear();
-        registerResult = true;
+        prepareResult = true;
         createResult = true;
     }
 };
@@ -63,28 +65,30 @@ class Startup : public ::testing::Test {
 } // namespace
 
 TEST_F(Startup, RunsEveryStepInOrderAndReturnsTheLoopsCode) {
-    EXPECT_EQ(runHost(fakePlatform()), 0);
-    EXPECT_EQ(steps, (std::vector<std::string>{"register", "create", "show", "clock",
-                                               "save(running)", "loop(sound)"}));
+    EXPECT_EQ(runHost(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"prepare", "create", "show", "clock",
+                                               "captions(running)", "loop(sound)"}));
     EXPECT_FALSE(runningFlag);
-    // initScene ran between the clock and the loop, with the size the window stored.
+    // The shown window's size reached the viewport, then initScene ran between the clock and
+    // the loop, with the size the window stored.
     EXPECT_EQ(recgl::texts()[0], "glViewport(0, 0, 624, 441)");
+    EXPECT_EQ(recgl::texts()[1], "glViewport(0, 0, 624, 441)");
     // The frame's clock counts from the base: its delta is its whole elapsed time.
     EXPECT_FLOAT_EQ(elapsedSeconds, 0.25f);
     EXPECT_FLOAT_EQ(frameDelta, 0.25f);
 }
 
 TEST_F(Startup, EachFailureShowsItsBoxAndEndsWithZero) {
-    registerResult = false;
-    EXPECT_EQ(runHost(fakePlatform()), 0);
+    prepareResult = false;
+    EXPECT_EQ(runHost(), 0);
     EXPECT_EQ(steps,
-              (std::vector<std::string>{"register", std::string("box:") + registerFailureText}));
+              (std::vector<std::string>{"prepare", std::string("box:") + registerFailureText}));
 
     steps.clear();
-    registerResult = true;
+    prepareResult = true;
     createResult = false;
-    EXPECT_EQ(runHost(fakePlatform()), 0);
-    EXPECT_EQ(steps, (std::vector<std::string>{"register", "create",
+    EXPECT_EQ(runHost(), 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"prepare", "create",
                                                std::string("box:") + createFailureText}));
     EXPECT_TRUE(testhost::soundCalls().empty()) << "no scene, no sound";
     EXPECT_TRUE(recgl::calls().empty());

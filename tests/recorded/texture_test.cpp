@@ -1,6 +1,6 @@
 // Texture against the recording GL: the exact calls of create and of both uploads, and what
 // each upload hands to GLU.
-#include "host/host.h"
+#include "core/host.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 #include "tests/support/recording_gl.h"

@@ -1,4 +1,5 @@
-// The viewport step of a size change: the size goes to GL as given, except a height of 0.
+// A size change: the size is stored as given, and goes to GL as given except a height of 0.
+#include "core/host.h"
 #include "host/viewport.h"
 #include "tests/support/recording_gl.h"
 
@@ -6,7 +7,7 @@
 
 #include <string>
 
-TEST(ResizeViewport, PassesTheSizeAndLiftsAZeroHeightToOne) {
+TEST(ClientSizeChanged, StoresTheSizeAndLiftsAZeroHeightToOneInTheViewportOnly) {
     const struct {
         int width;
         int height;
@@ -19,8 +20,11 @@ TEST(ResizeViewport, PassesTheSizeAndLiftsAZeroHeightToOne) {
     };
     for (const auto& c : cases) {
         recgl::reset();
-        resizeViewport(c.width, c.height);
+        clientSizeChanged(c.width, c.height);
         ASSERT_EQ(recgl::texts().size(), 1U);
         EXPECT_EQ(recgl::texts()[0], c.call) << c.width << " x " << c.height;
+        // The stored height keeps its 0: initScene guards its own division.
+        EXPECT_EQ(windowWidth, c.width);
+        EXPECT_EQ(windowHeight, c.height);
     }
 }

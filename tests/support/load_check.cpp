@@ -1,6 +1,6 @@
 #include "tests/support/load_check.h"
 
-#include "scene/opengl.h"
+#include "core/opengl.h"
 #include "textures/jpeg_decoder.h"
 #include "textures/texture.h"
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "effects/arc.h"
-#include "host/host.h"
+#include "core/host.h"
 #include "scene/draw_phase.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"

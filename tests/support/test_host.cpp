@@ -1,6 +1,6 @@
 #include "tests/support/test_host.h"
 
-#include "host/host.h"
+#include "core/host.h"
 
 namespace testhost {
 std::vector<std::string>& captions() {

@@ -5,8 +5,8 @@
 // so a capture is independent of how fast the machine is, and the same options give the same
 // bytes. The platform services are silent (platform_services.cpp); no window is ever opened.
 #include "host/headless/headless_context.h"
-#include "host/headless/png_file.h"
-#include "host/host.h"
+#include "tools/png/png_file.h"
+#include "host/host_logic.h"
 #include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_progress.h"

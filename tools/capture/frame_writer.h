@@ -5,7 +5,7 @@
 // the order in which the workers finish changes nothing in the output.
 #pragma once
 
-#include "host/headless/png_file.h"
+#include "tools/png/png_file.h"
 
 #include <condition_variable>
 #include <deque>

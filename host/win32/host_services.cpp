@@ -1,9 +1,9 @@
-// The three host services of host/host.h on Win32: the caption and the looping sound.
+// The three host services of core/host.h on Win32: the caption and the looping sound.
 #include <windows.h>
 
 #include <mmsystem.h>
 
-#include "host/host.h"
+#include "host/host_logic.h"
 #include "host/win32/win32_host.h"
 
 void setWindowCaption(const char* text) {

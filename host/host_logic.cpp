@@ -1,13 +1,6 @@
-// The values shared between the host and the core, and the host logic every platform shares:
-// the frame clock arithmetic, the sound toggle and the floor toggle.
-#include "host/host.h"
-
-float elapsedSeconds = 0.0f;
-float frameDelta = 0.0f;
-int textureFlag = 1;
-int soundFlag = 1;
-int windowWidth = 0;
-int windowHeight = 0;
+// The host logic every platform shares: the frame clock arithmetic, the sound toggle and the
+// floor toggle.
+#include "host/host_logic.h"
 
 void advanceFrameClock(std::int64_t counter, std::int64_t counterBase,
                        std::int64_t counterFrequency) {
@@ -16,11 +9,6 @@ void advanceFrameClock(std::int64_t counter, std::int64_t counterBase,
     // Measured against the previous rounded value, from the unrounded quotient.
     frameDelta = static_cast<float>(quotient - elapsedSeconds);
     elapsedSeconds = static_cast<float>(quotient);
-}
-
-void startSound() {
-    soundFlag = 1;
-    playSoundLoop();
 }
 
 void toggleSound() {

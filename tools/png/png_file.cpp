@@ -1,4 +1,4 @@
-#include "host/headless/png_file.h"
+#include "tools/png/png_file.h"
 
 #include <png.h>
 
