@@ -1,7 +1,7 @@
 // The arc, the tick phase and a whole frame against the no-op GL: the core's own cost per call,
 // without a driver. bench/performance.sh sets the tick phase against the whole frame.
-#include "effects/arc.h"
 #include "core/host.h"
+#include "effects/arc.h"
 #include "scene/draw_phase.h"
 #include "scene/scene.h"
 #include "tests/support/recording_gl.h"

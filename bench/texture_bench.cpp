@@ -1,7 +1,7 @@
 // What the three start-up loads cost, per data file, on a real (headless Mesa) context:
 // decoding alone, mipmap building alone, and the whole Texture::load.
-#include "host/headless/headless_context.h"
 #include "core/opengl.h"
+#include "host/headless/headless_context.h"
 #include "textures/jpeg_decoder.h"
 #include "textures/texture.h"
 

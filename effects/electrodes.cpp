@@ -1,7 +1,7 @@
 #include "effects/electrodes.h"
 
-#include "effects/electrode_mesh.h"
 #include "core/opengl.h"
+#include "effects/electrode_mesh.h"
 
 #include <cstdint>
 

@@ -6,11 +6,11 @@
 // Only the electrodes write depth, so the sparks, the arc and the floor never hide each other.
 #include "scene/draw_phase.h"
 
+#include "core/host.h"
+#include "core/opengl.h"
 #include "effects/arc.h"
 #include "effects/electrodes.h"
-#include "core/host.h"
 #include "scene/floor.h"
-#include "core/opengl.h"
 #include "scene/scene_objects.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The scene's spine: one-time GL set-up and the per-frame driver.
 #include "scene/scene.h"
 
-#include "effects/arc.h"
 #include "core/host.h"
-#include "scene/draw_phase.h"
 #include "core/opengl.h"
+#include "effects/arc.h"
+#include "scene/draw_phase.h"
 #include "scene/scene_objects.h"
 #include "scene/spin.h"
 

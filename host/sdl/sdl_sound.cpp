@@ -3,7 +3,7 @@
 // begins at the first sample again. The device is opened in the file's own format and SDL
 // converts to whatever the hardware takes.
 //
-// Not here: soundFlag and the toggle (host/host_state.cpp). A missing or unreadable file, or no
+// Not here: soundFlag and the toggle (host/host_logic.cpp). A missing or unreadable file, or no
 // audio device, leaves the program silent and is reported nowhere; each start tries again.
 #include "host/host_logic.h"
 

@@ -1,5 +1,5 @@
 // The SDL2 window, its OpenGL context, the fatal box and the trace. The window is created hidden
-// so that the start-up order can show it as a step of its own, as the Win32 host does.
+// so that showing it is a step of its own in the shared start-up order (host/startup.h).
 //
 // Not here: the event loop, the keys, the frame clock and the sound (sdl_main.cpp,
 // sdl_sound.cpp).

@@ -3,9 +3,9 @@
 //
 // The first tests show that the counter sees what it must: each kind of allocation once, made
 // here or from inside the runtime on our behalf, and nothing from another thread.
-#include "host/headless/headless_context.h"
 #include "core/host.h"
 #include "core/opengl.h"
+#include "host/headless/headless_context.h"
 #include "scene/scene.h"
 #include "tests/alloc/allocation_counter.h"
 #include "tests/alloc/caption_host.h"

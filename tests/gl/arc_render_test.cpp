@@ -1,8 +1,8 @@
 // The core on a real Mesa context: a few frames at 640 x 480, then the picture and the state.
-#include "effects/arc.h"
-#include "host/headless/headless_context.h"
 #include "core/host.h"
 #include "core/opengl.h"
+#include "effects/arc.h"
+#include "host/headless/headless_context.h"
 #include "scene/scene.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // arc and its reflection, and sparks spraying, falling and sliding in both images. Mesa's
 // llvmpipe gives the same pixels on one build; the tolerance lets a point release differ by a
 // little on a few pixels. Set KESTRUNE_UPDATE_GOLDEN=1 to write the picture anew instead.
-#include "tools/png/png_file.h"
 #include "tests/gl/scene_view.h"
+#include "tools/png/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // picture. Header only: the gl suite globs its *.cpp files as tests.
 #pragma once
 
-#include "effects/arc.h"
-#include "host/headless/headless_context.h"
 #include "core/host.h"
 #include "core/opengl.h"
+#include "effects/arc.h"
+#include "host/headless/headless_context.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 

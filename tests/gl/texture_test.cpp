@@ -1,7 +1,7 @@
 // Texture on a real Mesa context: what the textures hold, read back with glGetTexImage.
-#include "host/headless/headless_context.h"
 #include "core/host.h"
 #include "core/opengl.h"
+#include "host/headless/headless_context.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 #include "textures/jpeg_decoder.h"

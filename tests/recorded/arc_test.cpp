@@ -1,7 +1,7 @@
 // The arc against the recording GL: seeding, the limits of a step, its scheduler and its stream.
+#include "core/host.h"
 #include "effects/arc.h"
 #include "effects/frand.h"
-#include "core/host.h"
 #include "tests/support/recording_gl.h"
 
 #include <GL/gl.h>

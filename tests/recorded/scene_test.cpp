@@ -1,7 +1,7 @@
 // initScene and renderFrame against the recording GL. CTest runs each test in a fresh process,
 // so the scene's file-scope state (frame count, rate sum, spin) starts from zero in each.
-#include "effects/arc.h"
 #include "core/host.h"
+#include "effects/arc.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 #include "tests/support/recording_gl.h"

@@ -13,8 +13,8 @@
 // the hosts run it, and the tick phase itself calls no GL.
 #pragma once
 
-#include "effects/arc.h"
 #include "core/host.h"
+#include "effects/arc.h"
 #include "scene/draw_phase.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"

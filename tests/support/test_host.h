@@ -1,4 +1,4 @@
-// The platform services of host/host.h for tests: captions and sound calls are recorded.
+// The host services of core/host.h for tests: captions and sound calls are recorded.
 #pragma once
 
 #include <string>

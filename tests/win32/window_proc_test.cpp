@@ -2,10 +2,10 @@
 // the ignored paint before the scene runs, and destruction.
 #include <windows.h>
 
+#include "core/opengl.h"
 #include "host/frame_step.h"
 #include "host/host_logic.h"
 #include "host/win32/win32_host.h"
-#include "core/opengl.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

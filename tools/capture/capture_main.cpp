@@ -3,14 +3,14 @@
 // The real core runs on the headless EGL context exactly as a windowed host drives it, except
 // that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
 // so a capture is independent of how fast the machine is, and the same options give the same
-// bytes. The platform services are silent (platform_services.cpp); no window is ever opened.
+// bytes. The host services are the silent ones (host/headless/); no window is ever opened.
 #include "host/headless/headless_context.h"
-#include "tools/png/png_file.h"
 #include "host/host_logic.h"
 #include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/frame_writer.h"
+#include "tools/png/png_file.h"
 
 #include <unistd.h>
 
