@@ -24,7 +24,7 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/virtual_display.sh
-  start_virtual_display 90 149 1024x768 || { echo "could not start a virtual X server"; exit 1; }
+  start_virtual_display 1024x768 || { echo "could not start a virtual X server"; exit 1; }
   pids+=("$virtual_display_pid")
 fi
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}

@@ -8,7 +8,7 @@
 #     frame, and one emitter's draw and update at 48, 480 and 4,800 sparks, per spark;
 #   - callgrind on kestrune-frame-driver: instructions per frame and per tick phase, counted
 #     twice to show the count repeats;
-#   - under a virtual X server of its own (display 70-89) with software Mesa and SDL's dummy
+#   - under a virtual X server of its own with software Mesa and SDL's dummy
 #     sound: bench/fps_compare.sh, and the time from process start to the first swap of the
 #     effect and of the empty loop (bench-only builds that end at their first swap), 20 runs
 #     each, without a window manager and with openbox.
@@ -90,7 +90,7 @@ fi
 
 # --- a virtual X server of our own ---
 source scripts/virtual_display.sh
-start_virtual_display 70 89 1024x768 || { echo "could not start a virtual X server"; exit 1; }
+start_virtual_display 1024x768 || { echo "could not start a virtual X server"; exit 1; }
 pids+=("$virtual_display_pid")
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy

@@ -28,7 +28,7 @@ cleanup() {
   [ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null
 }
 trap cleanup EXIT
-start_virtual_display 90 149 1024x768 || { echo "could not start a virtual X server"; exit 1; }
+start_virtual_display 1024x768 || { echo "could not start a virtual X server"; exit 1; }
 # There is no GPU behind a virtual X server: Mesa's software renderer draws.
 export LIBGL_ALWAYS_SOFTWARE=1
 

@@ -46,7 +46,7 @@ build() {
 # A virtual X server for the tests that open windows, unless one is already given.
 source scripts/virtual_display.sh
 if [ -z "${DISPLAY:-}" ]; then
-  start_virtual_display 90 99 1280x1024 || echo "no virtual X server: the window tests will skip"
+  start_virtual_display 1280x1024 || echo "no virtual X server: the window tests will skip"
 fi
 trap '[ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null' EXIT
 

@@ -301,59 +301,24 @@ case_resize() {
 
 # --- A private X server for a case that needs one, and a window manager on it
 
+# shellcheck source-path=SCRIPTDIR source=../../scripts/virtual_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
 xvfb_pid=""
 wm_pid=""
 stop_private_x() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    end_virtual_display "$xvfb_pid"
   fi
 }
 
-# Starts Xvfb on a free display number in E2E_DISPLAYS (FIRST-LAST, default 200-299) and
-# exports DISPLAY. Numbers are tried from a point
-# that differs between cases. A number is ours only once the lock file names the server we
-# started: two cases that pick the same number at once cannot end up sharing one server.
+# Starts an X server of SIZE for this case alone and exports DISPLAY. The server takes a free
+# display number itself, so cases side by side never end up on one server; VIRTUAL_DISPLAYS
+# keeps it in a range of numbers (see scripts/virtual_display.sh).
 start_private_display() {
-  local size=$1
   command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-  local range=${E2E_DISPLAYS:-200-299}
-  local first last span offset index number
-  IFS=- read -r first last <<<"$range"
-  span=$((last - first + 1))
-  offset=$(($$ % span))
-  for index in $(seq 0 $((span - 1))); do
-    number=$((first + (offset + index) % span))
-    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
-      continue
-    fi
-    # -noreset: the server would otherwise reset when its last client leaves (the check just
-    # below is one), and refuse the next client that comes during the reset.
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    if own_display "$number"; then
-      export DISPLAY=":$number"
-      return 0
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  fail "no free display number in $range"
-}
-own_display() {
-  local number=$1 tries=200
-  while [ "$tries" -gt 0 ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
-    if [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb_pid" ] &&
-      DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-      return 0
-    fi
-    sleep 0.05
-    tries=$((tries - 1))
-  done
-  return 1
+  start_virtual_display "$1" || fail "no virtual X server came up"
+  xvfb_pid=$virtual_display_pid
 }
 
 start_window_manager() {

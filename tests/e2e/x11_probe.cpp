@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,15 @@ int run(const char* logPath, char** command) {
     XSync(display, False);
 
     const pid_t child = fork();
+    if (child < 0) {
+        // Going on would log "pid -1" and then, since waitpid(-1) takes any child or none, a
+        // made-up "exit 0": a program that never started must not read as one that ran.
+        std::fprintf(stderr, "x11_probe: cannot start %s: fork failed: %s\n", command[0],
+                     std::strerror(errno));
+        std::fclose(log);
+        XCloseDisplay(display);
+        return 2;
+    }
     if (child == 0) {
         execvp(command[0], command);
         std::perror(command[0]);
