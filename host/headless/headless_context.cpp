@@ -6,6 +6,35 @@
 #include <EGL/eglext.h>
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+// eglGetPlatformDisplayEXT gives every context in the process the same display, and
+// eglTerminate takes it from all of them at once. So the display is terminated only when the
+// last context on it closes: until then the others keep drawing, and afterwards the driver's
+// state is given back (a test or tool that closes everything leaves nothing of Mesa's held).
+// The lock keeps one thread's last close from terminating under another's open.
+std::mutex displayUsersLock;
+int displayUsers = 0;
+
+bool initializeDisplay(EGLDisplay display) {
+    const std::lock_guard<std::mutex> lock(displayUsersLock);
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (eglInitialize(display, &major, &minor) == EGL_FALSE) {
+        return false;
+    }
+    ++displayUsers;
+    return true;
+}
+
+void releaseDisplay(EGLDisplay display) {
+    const std::lock_guard<std::mutex> lock(displayUsersLock);
+    if (--displayUsers == 0) {
+        eglTerminate(display);
+    }
+}
+} // namespace
 
 HeadlessContext::~HeadlessContext() {
     close();
@@ -21,9 +50,7 @@ bool HeadlessContext::open(int width, int height) {
     }
     EGLDisplay eglDisplay =
         getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0;
-    EGLint minor = 0;
-    if (eglDisplay == EGL_NO_DISPLAY || eglInitialize(eglDisplay, &major, &minor) == EGL_FALSE) {
+    if (eglDisplay == EGL_NO_DISPLAY || !initializeDisplay(eglDisplay)) {
         lastError = "cannot initialise EGL's surfaceless platform (is Mesa's EGL installed?)";
         return false;
     }
@@ -93,7 +120,7 @@ void HeadlessContext::close() {
     if (surface != nullptr) {
         eglDestroySurface(display, surface);
     }
-    eglTerminate(display);
+    releaseDisplay(display);
     display = config = surface = context = nullptr;
     surfaceWidth = surfaceHeight = 0;
 }

@@ -1,11 +1,14 @@
 // The sound loop on SDL audio: "zintloop.wav" from the current directory, played from its first
 // sample and repeated without end. Stopping pauses the device and rewinds, so the next start
 // begins at the first sample again. The device is opened in the file's own format and SDL
-// converts to whatever the hardware takes.
+// converts to whatever the hardware takes. Nothing stops it for good until the program's end
+// closes it.
 //
-// Not here: soundFlag and the toggle (host/host_logic.cpp). A missing or unreadable file, or no
-// audio device, leaves the program silent and is reported nowhere; each start tries again.
+// Not here: soundFlag (core/host.cpp) and the toggle (host/host_logic.cpp). A missing or unreadable
+// file, or no audio device, leaves the program silent and is reported nowhere; each start tries
+// again.
 #include "host/host_logic.h"
+#include "host/sdl/sdl_sound.h"
 
 #include <SDL.h>
 
@@ -89,4 +92,21 @@ void stopSoundLoop() {
     SDL_LockAudioDevice(device);
     position = 0;
     SDL_UnlockAudioDevice(device);
+}
+
+void closeSoundLoop() {
+    if (device != 0) {
+        // Closing waits for the audio thread to finish its callback, so the samples are no
+        // longer read when they are freed.
+        SDL_CloseAudioDevice(device);
+        device = 0;
+        SDL_FreeWAV(samples);
+        samples = nullptr;
+        length = 0;
+        position = 0;
+    }
+    if (audioStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioStarted = false;
+    }
 }

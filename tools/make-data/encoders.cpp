@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 std::vector<unsigned char> toBytes(const Image& image) {
     std::vector<unsigned char> bytes(image.rgb.size());
@@ -65,41 +66,53 @@ std::vector<unsigned char> decodeJpegRgb(const std::vector<unsigned char>& jpeg)
 
 namespace {
 
-void put16(std::vector<unsigned char>& out, unsigned value) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
+// Little-endian fields written into a buffer sized beforehand. Growing a vector a few bytes at a
+// time made gcc 12 at -O3 see a copy past a reallocated block that never happens; a buffer of
+// the final size leaves nothing to grow.
+class LittleEndianWriter {
+  public:
+    explicit LittleEndianWriter(unsigned char* start) : next(start) {}
 
-void put32(std::vector<unsigned char>& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
+    void tag(const char (&name)[5]) {
+        std::memcpy(next, name, 4);
+        next += 4;
+    }
+    void u16(unsigned value) {
+        *next++ = static_cast<unsigned char>(value & 0xFF);
+        *next++ = static_cast<unsigned char>((value >> 8) & 0xFF);
+    }
+    void u32(std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    }
 
-void putTag(std::vector<unsigned char>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
+  private:
+    unsigned char* next;
+};
+
+constexpr std::size_t wavHeaderBytes = 44;
 
 } // namespace
 
 std::vector<unsigned char> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<unsigned char> out;
-    out.reserve(44 + dataBytes);
-    putTag(out, "RIFF");
-    put32(out, 36 + dataBytes);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);                                        // chunk size
-    put16(out, 1);                                         // PCM
-    put16(out, 1);                                         // mono
-    put32(out, static_cast<std::uint32_t>(sampleRate));    // frames per second
-    put32(out, static_cast<std::uint32_t>(sampleRate) * 2); // bytes per second
-    put16(out, 2);                                         // bytes per frame
-    put16(out, 16);                                        // bits per sample
-    putTag(out, "data");
-    put32(out, dataBytes);
+    std::vector<unsigned char> out(wavHeaderBytes + dataBytes);
+    LittleEndianWriter write(out.data());
+    write.tag("RIFF");
+    write.u32(36 + dataBytes);
+    write.tag("WAVE");
+    write.tag("fmt ");
+    write.u32(16);                                         // chunk size
+    write.u16(1);                                          // PCM
+    write.u16(1);                                          // mono
+    write.u32(static_cast<std::uint32_t>(sampleRate));     // frames per second
+    write.u32(static_cast<std::uint32_t>(sampleRate) * 2); // bytes per second
+    write.u16(2);                                          // bytes per frame
+    write.u16(16);                                         // bits per sample
+    write.tag("data");
+    write.u32(dataBytes);
     for (const std::int16_t sample : samples) {
-        put16(out, static_cast<std::uint16_t>(sample));
+        write.u16(static_cast<std::uint16_t>(sample));
     }
     return out;
 }
