@@ -1,14 +1,13 @@
 // The JPEG layer alone, on good, unusual and broken files: each gives the decoded image or a
 // clean failure, never a crash, an overrun or a leak (the sanitizer build runs this too). Also
 // built for Windows and run under Wine against the WIC backend.
+#include "tests/support/rgb_pixels.h"
 #include "tests/support/test_files.h"
 #include "textures/jpeg_decoder.h"
 #include "textures/jpeg_file.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -87,11 +86,10 @@ TEST_P(JpegFile, DecodesToItsReferenceOrFailsCleanly) {
         ASSERT_TRUE(result.decoded);
         const std::vector<unsigned char> reference = readAll(jpegFixture(c.reference));
         ASSERT_EQ(result.bytes, reference.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < reference.size(); ++i) {
-            worst = std::max(worst, std::abs(int(result.pixels[i]) - int(reference[i])));
-        }
-        EXPECT_LE(worst, tolerance);
+        EXPECT_LE(testimage::compareRgb(result.pixels.get(), reference.data(), reference.size(),
+                                        tolerance)
+                      .worst,
+                  tolerance);
         break;
     }
     case Outcome::Fails:
