@@ -2,13 +2,12 @@
 // decoding alone, mipmap building alone, and the whole Texture::load.
 #include "core/opengl.h"
 #include "host/headless/headless_context.h"
-#include "textures/jpeg_decoder.h"
+#include "textures/jpeg_file.h"
 #include "textures/texture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -24,28 +23,15 @@ bool contextReady() {
     return opened;
 }
 
-bool decode(const std::string& path, std::vector<unsigned char>& pixels, int& width, int& height) {
-    JpegDecoder* decoder = prepareJpegDecoder();
-    bool ok = readJpegSize(decoder, path.c_str(), &width, &height);
-    if (ok) {
-        pixels.resize(static_cast<std::size_t>(width) * height * 3);
-        ok = readJpegImage(decoder, pixels.data(), width, height);
-    }
-    releaseJpegDecoder(decoder);
-    return ok;
-}
-
 void BM_decode(benchmark::State& state) {
     const std::string path = dataPath(static_cast<int>(state.range(0)));
-    std::vector<unsigned char> pixels;
-    int width = 0;
-    int height = 0;
     for (auto _ : state) {
-        if (!decode(path, pixels, width, height)) {
+        const JpegFileImage image = decodeJpegFile(path.c_str());
+        if (!image.decoded) {
             state.SkipWithError("cannot decode");
             break;
         }
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(image.pixels.get());
     }
     state.SetLabel(dataFiles[state.range(0)]);
 }
@@ -55,10 +41,8 @@ void BM_mipmaps(benchmark::State& state) {
         state.SkipWithError("no headless context");
         return;
     }
-    std::vector<unsigned char> pixels;
-    int width = 0;
-    int height = 0;
-    if (!decode(dataPath(static_cast<int>(state.range(0))), pixels, width, height)) {
+    const JpegFileImage image = decodeJpegFile(dataPath(static_cast<int>(state.range(0))).c_str());
+    if (!image.decoded) {
         state.SkipWithError("cannot decode");
         return;
     }
@@ -67,7 +51,8 @@ void BM_mipmaps(benchmark::State& state) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (auto _ : state) {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                          image.pixels.get());
         glFinish();
     }
     glDeleteTextures(1, &name);

@@ -2,7 +2,6 @@
 // checkerboard when the file cannot be decoded.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 class Texture {
@@ -29,11 +28,3 @@ class Texture {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
-
-// Images larger than these are treated as undecodable, so a crafted header cannot make the
-// loader allocate gigabytes.
-inline constexpr int maxTextureSide = 16384;
-inline constexpr std::size_t maxTextureBytes = std::size_t{256} * 1024 * 1024;
-
-// The RGB buffer size for a width x height image, or false when it is out of bounds.
-bool textureBufferSize(int width, int height, std::size_t* bytes);

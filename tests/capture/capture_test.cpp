@@ -1,4 +1,5 @@
 // kestrune-capture as a separate process: the frames it writes, their bytes, and its errors.
+#include "tests/support/golden_frame.h"
 #include "tools/png/png_file.h"
 
 #include <gtest/gtest.h>
@@ -156,33 +157,24 @@ TEST_F(Capture, StartSimulatesTheFramesItSkips) {
 }
 
 TEST_F(Capture, ReproducesTheGoldenFrame) {
-    // The core's golden frame (tests/README.md): 330 frames of 1/60 s at 640 x 480 with the
-    // real data files, compared with the same tolerance as the GL suite's test.
-    const std::string golden = std::string(KESTRUNE_TEST_DATA_DIR) + "/golden/frame_5_5s.png";
-    if (!fs::exists(golden)) {
-        GTEST_SKIP() << golden << " is not there";
+    // The GL suite's golden frame, rendered by the tool with the real data files, held to the
+    // same tolerance.
+    const std::string goldenPath = golden::framePath();
+    if (!fs::exists(goldenPath)) {
+        GTEST_SKIP() << goldenPath << " is not there";
     }
     ASSERT_TRUE(fs::is_directory(KESTRUNE_DATA_DIR));
-    const ToolRun run = capture({"--fps", "60", "--start", "329", "--frames", "1", "--size",
-                                 "640x480", "--out", out("golden")});
+    const ToolRun run =
+        capture({"--fps", std::to_string(golden::framesPerSecond), "--start",
+                 std::to_string(golden::frames - 1), "--frames", "1", "--size",
+                 std::to_string(golden::width) + "x" + std::to_string(golden::height), "--out",
+                 out("golden")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     RgbImage expected;
     RgbImage captured;
-    ASSERT_TRUE(readPng(golden, &expected));
+    ASSERT_TRUE(readPng(goldenPath, &expected));
     ASSERT_TRUE(readPng(out("golden") + "/frame-0000.png", &captured));
-    ASSERT_EQ(captured.width, expected.width);
-    ASSERT_EQ(captured.height, expected.height);
-    std::size_t off = 0;
-    for (std::size_t p = 0; p < captured.pixels.size(); p += 3) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            worst = std::max(worst,
-                             std::abs(int(captured.pixels[p + c]) - int(expected.pixels[p + c])));
-        }
-        off += worst > 2 ? 1 : 0;
-    }
-    const std::size_t pixels = captured.pixels.size() / 3;
-    EXPECT_LE(double(off), 0.005 * double(pixels)) << off << " of " << pixels << " pixels differ";
+    EXPECT_TRUE(golden::matchesGoldenFrame(captured, expected));
 }
 
 TEST_F(Capture, BadArgumentsGiveOneLineAndNoFrames) {

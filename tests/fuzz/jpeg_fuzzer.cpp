@@ -1,19 +1,16 @@
-// libFuzzer target for the JPEG layer: every input is a JPEG file handed to the layer in the
-// order Texture::load uses it, with the same buffer-size bounds, but without GL.
+// libFuzzer target for the JPEG layer: every input is a JPEG file decoded exactly as
+// Texture::load decodes it (decodeJpegFile: the same order, the same buffer-size bounds, a
+// buffer of exactly the image's size), but without GL.
 //
 // The layer reads named files, so each input is written to a file of this process's own in
 // the temporary directory first; the public interface stays as the loader needs it.
 #include "tests/fuzz/input_file.h"
 #include "tests/fuzz/library_feedback.h"
-#include "textures/jpeg_decoder.h"
-#include "textures/texture.h"
+#include "textures/jpeg_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-
-using namespace fuzzfeedback;
 
 namespace {
 const std::string* inputPath = nullptr;
@@ -26,30 +23,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzinput::writeInputFile(data, size);
-    JpegDecoder* decoder = prepareJpegDecoder();
-    if (decoder == nullptr) {
-        return 0;
+    fuzzfeedback::forgetLibraryMessage();
+    const JpegFileImage image = decodeJpegFile(inputPath->c_str());
+    if (image.prepared) {
+        fuzzfeedback::markDecodeOutcome(image);
     }
-    int width = 0;
-    int height = 0;
-    forgetLibraryMessage();
-    if (!readJpegSize(decoder, inputPath->c_str(), &width, &height)) {
-        markOutcome(sizeRejected, libraryMessageKind());
-    } else {
-        markOutcome(sizeRead, sizeClass(width) * 32 + sizeClass(height));
-        std::size_t bytes = 0;
-        auto* pixels = textureBufferSize(width, height, &bytes)
-                           ? static_cast<unsigned char*>(std::malloc(bytes))
-                           : nullptr;
-        if (pixels == nullptr) {
-            markOutcome(bufferRefused, 0);
-        } else {
-            forgetLibraryMessage();
-            const bool ok = readJpegImage(decoder, pixels, width, height);
-            markOutcome(ok ? decoded : decodeFailed, ok ? 0 : libraryMessageKind());
-            std::free(pixels);
-        }
-    }
-    releaseJpegDecoder(decoder);
     return 0;
 }

@@ -38,4 +38,18 @@ std::uint32_t sizeClass(int side) {
     return bits;
 }
 
+void markDecodeOutcome(const JpegFileImage& image) {
+    if (!image.sizeRead) {
+        markOutcome(sizeRejected, libraryMessageKind());
+        return;
+    }
+    markOutcome(sizeRead, sizeClass(image.width) * 32 + sizeClass(image.height));
+    if (image.bufferRefused) {
+        markOutcome(bufferRefused, 0);
+    } else {
+        markOutcome(image.decoded ? decoded : decodeFailed,
+                    image.decoded ? 0 : libraryMessageKind());
+    }
+}
+
 } // namespace fuzzfeedback

@@ -7,6 +7,8 @@
 // it gave, the image's size class, and how far the load got.
 #pragma once
 
+#include "textures/jpeg_file.h"
+
 #include <cstdint>
 
 namespace fuzzfeedback {
@@ -33,5 +35,10 @@ std::uint32_t libraryMessageKind();
 
 // The number of bits in a side's length: 37 and 63 are alike, 37 and 64 are not.
 std::uint32_t sizeClass(int side);
+
+// Marks how far decodeJpegFile got with one input, the size class it read and the library's
+// message where it stopped. Call forgetLibraryMessage before the decode: each step runs only
+// after the one before succeeded, so the last message is the one of the step that failed.
+void markDecodeOutcome(const JpegFileImage& image);
 
 } // namespace fuzzfeedback

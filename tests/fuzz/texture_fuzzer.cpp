@@ -1,11 +1,12 @@
 // libFuzzer target for Texture::load on a real Mesa context: every input is written to a file,
-// decoded once through the JPEG layer as the loader drives it, then loaded as a texture; the
-// load must agree with the layer and leave a sound texture (the image, or the checkerboard),
-// or the target aborts with what is wrong.
+// decoded once as the loader decodes it (decodeJpegFile), then loaded as a texture; the load
+// must agree with that decode and leave a sound texture (the image, or the checkerboard), or
+// the target aborts with what is wrong.
 #include "host/headless/headless_context.h"
 #include "tests/fuzz/input_file.h"
 #include "tests/fuzz/library_feedback.h"
 #include "tests/support/load_check.h"
+#include "textures/jpeg_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,20 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzinput::writeInputFile(data, size);
 
     forgetLibraryMessage();
-    const LayerResult layer = decodeAsTheLoaderDoes(inputPath->c_str());
-    // The same marks as the JPEG fuzzer's; the layer stops at its first failure, so the
-    // library's last message is the one that ended it.
-    if (!layer.sizeRead) {
-        markOutcome(sizeRejected, libraryMessageKind());
-    } else {
-        markOutcome(sizeRead, sizeClass(layer.width) * 32 + sizeClass(layer.height));
-        if (layer.bufferRefused) {
-            markOutcome(bufferRefused, 0);
-        } else {
-            markOutcome(layer.decoded ? decoded : decodeFailed,
-                        layer.decoded ? 0 : libraryMessageKind());
-        }
-    }
+    const JpegFileImage layer = decodeJpegFile(inputPath->c_str());
+    markDecodeOutcome(layer);
 
     const std::string problem = checkTextureLoad(inputPath->c_str(), layer);
     if (!problem.empty()) {

@@ -4,23 +4,14 @@
 #include "effects/arc.h"
 #include "host/headless/headless_context.h"
 #include "scene/scene.h"
+#include "tests/support/rgb_pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace {
-
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel at(const std::vector<unsigned char>& image, int width, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {image[i], image[i + 1], image[i + 2]};
-}
-
-} // namespace
+using testimage::Rgb;
+using testimage::rgbAt;
 
 TEST(ArcRender, AVioletAdditiveBandAcrossABlackPicture) {
     HeadlessContext context;
@@ -37,7 +28,7 @@ TEST(ArcRender, AVioletAdditiveBandAcrossABlackPicture) {
 
     // The top corners are black background (the floor fills the bottom ones).
     for (auto [x, y] : {std::pair{2, 2}, {637, 2}}) {
-        const Pixel p = at(image, 640, x, y);
+        const Rgb p = rgbAt(image, 640, x, y);
         EXPECT_EQ(p.r + p.g + p.b, 0) << x << "," << y;
     }
 
@@ -48,7 +39,7 @@ TEST(ArcRender, AVioletAdditiveBandAcrossABlackPicture) {
     int brightest = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const Pixel p = at(image, 640, x, y);
+            const Rgb p = rgbAt(image, 640, x, y);
             if (!(p.b > p.r && p.r > p.g)) {
                 continue;
             }

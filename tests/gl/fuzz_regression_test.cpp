@@ -4,6 +4,7 @@
 // finds new faults; this keeps the old ones fixed in the ordinary builds.
 #include "host/headless/headless_context.h"
 #include "tests/support/load_check.h"
+#include "textures/jpeg_file.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ class FuzzRegression : public ::testing::Test {
             std::printf("loading %s\n", path.c_str());
             std::fflush(stdout);
             SCOPED_TRACE(path);
-            const LayerResult layer = decodeAsTheLoaderDoes(path.c_str());
+            const JpegFileImage layer = decodeJpegFile(path.c_str());
             EXPECT_EQ(checkTextureLoad(path.c_str(), layer), "");
         }
     }

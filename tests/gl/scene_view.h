@@ -8,6 +8,7 @@
 #include "host/headless/headless_context.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
+#include "tests/support/rgb_pixels.h"
 
 #include <array>
 #include <cmath>
@@ -18,18 +19,13 @@ namespace sceneview {
 inline constexpr int width = 640;
 inline constexpr int height = 480;
 
-struct Rgb {
-    int r, g, b;
-};
+using testimage::Rgb;
 
 class Picture {
   public:
     Picture() = default;
     explicit Picture(std::vector<unsigned char> rows) : pixels(std::move(rows)) {}
-    Rgb at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
+    Rgb at(int x, int y) const { return testimage::rgbAt(pixels, width, x, y); }
     std::vector<unsigned char> pixels; // top row first
 };
 

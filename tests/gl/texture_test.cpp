@@ -4,7 +4,9 @@
 #include "host/headless/headless_context.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
-#include "textures/jpeg_decoder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/texture_levels.h"
+#include "textures/jpeg_file.h"
 #include "textures/texture.h"
 
 #include <gtest/gtest.h>
@@ -16,52 +18,11 @@
 
 namespace {
 
-std::string fixture(const char* name) {
-    return std::string(KESTRUNE_TEST_DATA_DIR) + "/jpeg/" + name;
-}
-
-// The file decoded through the JPEG layer, as the loader sees it.
-std::vector<unsigned char> decoded(const std::string& path, int* width, int* height) {
-    std::vector<unsigned char> pixels;
-    JpegDecoder* decoder = prepareJpegDecoder();
-    if (readJpegSize(decoder, path.c_str(), width, height)) {
-        pixels.resize(static_cast<std::size_t>(*width) * *height * 3);
-        if (!readJpegImage(decoder, pixels.data(), *width, *height)) {
-            pixels.clear();
-        }
-    }
-    releaseJpegDecoder(decoder);
-    return pixels;
-}
-
-GLint levelSize(GLint level, GLenum which) {
-    GLint value = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, which, &value);
-    return value;
-}
-
-// One level of the bound texture in the given format, rows tightly packed.
-std::vector<unsigned char> texels(GLint level, GLenum format) {
-    const int channels = format == GL_RGB ? 3 : 1;
-    std::vector<unsigned char> out(static_cast<std::size_t>(levelSize(level, GL_TEXTURE_WIDTH)) *
-                                   levelSize(level, GL_TEXTURE_HEIGHT) * channels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, out.data());
-    return out;
-}
-
-// Every level down to 1 x 1 is there, so the mipmapping minification filter finds a
-// complete chain.
-bool hasFullMipmapChain() {
-    int level = 0;
-    while (levelSize(level, GL_TEXTURE_WIDTH) > 1 || levelSize(level, GL_TEXTURE_HEIGHT) > 1) {
-        if (levelSize(level, GL_TEXTURE_WIDTH) == 0) {
-            return false;
-        }
-        ++level;
-    }
-    return levelSize(level, GL_TEXTURE_WIDTH) == 1 && levelSize(level, GL_TEXTURE_HEIGHT) == 1;
-}
+using testfiles::jpegFixture;
+using testfiles::pixelsOf;
+using texturelevels::hasFullMipmapChain;
+using texturelevels::levelSize;
+using texturelevels::texels;
 
 class TextureOnMesa : public ::testing::Test {
   protected:
@@ -78,7 +39,7 @@ TEST_F(TextureOnMesa, FilesThatCannotBeDecodedGiveTheCheckerboard) {
                              "cmyk.jpg", "claims-65535x65535.jpg"}) {
         SCOPED_TRACE(name);
         Texture texture;
-        EXPECT_FALSE(texture.load(fixture(name).c_str()));
+        EXPECT_FALSE(texture.load(jpegFixture(name).c_str()));
         EXPECT_EQ(texture.width, 2);
         EXPECT_EQ(texture.height, 2);
         EXPECT_EQ(levelSize(0, GL_TEXTURE_WIDTH), 2);
@@ -92,16 +53,16 @@ TEST_F(TextureOnMesa, FilesThatCannotBeDecodedGiveTheCheckerboard) {
 // texture is compared with the same pixels given to GLU tightly packed by hand; under GL's
 // default alignment of 4 the rows would be read skewed.
 TEST_F(TextureOnMesa, AnOddWidthImageArrivesTexelExact) {
-    int width = 0;
-    int height = 0;
-    const std::vector<unsigned char> pixels = decoded(fixture("odd-37x23.jpg"), &width, &height);
-    ASSERT_EQ(pixels.size(), 37u * 23u * 3u);
+    const JpegFileImage image = decodeJpegFile(jpegFixture("odd-37x23.jpg").c_str());
+    ASSERT_TRUE(image.decoded);
+    ASSERT_EQ(image.bytes, 37u * 23u * 3u);
 
     GLuint reference = 0;
     glGenTextures(1, &reference);
     glBindTexture(GL_TEXTURE_2D, reference);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
+                      image.pixels.get());
     std::vector<std::vector<unsigned char>> expected;
     for (GLint level = 0; levelSize(level, GL_TEXTURE_WIDTH) > 0; ++level) {
         expected.push_back(texels(level, GL_RGB));
@@ -109,7 +70,7 @@ TEST_F(TextureOnMesa, AnOddWidthImageArrivesTexelExact) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4); // the loader must set what it needs itself
 
     Texture texture;
-    ASSERT_TRUE(texture.load(fixture("odd-37x23.jpg").c_str()));
+    ASSERT_TRUE(texture.load(jpegFixture("odd-37x23.jpg").c_str()));
     EXPECT_EQ(texture.width, 37);
     EXPECT_EQ(texture.height, 23);
     ASSERT_TRUE(hasFullMipmapChain());
@@ -134,26 +95,24 @@ TEST_F(TextureOnMesa, InitSceneLoadsTheThreeDataFiles) {
         {&floorTexture, "metal2.jpg"}, {&environmentTexture, "envmap.jpg"}, {&sparkTexture, "lens.jpg"}};
     for (const auto& [texture, name] : scene) {
         SCOPED_TRACE(name);
-        int width = 0;
-        int height = 0;
-        const std::vector<unsigned char> pixels = decoded(name, &width, &height);
-        ASSERT_FALSE(pixels.empty());
+        const JpegFileImage image = decodeJpegFile(name);
+        ASSERT_TRUE(image.decoded);
         EXPECT_STREQ(texture->fileName, name);
-        EXPECT_EQ(texture->width, width);
-        EXPECT_EQ(texture->height, height);
+        EXPECT_EQ(texture->width, image.width);
+        EXPECT_EQ(texture->height, image.height);
         texture->bind();
-        EXPECT_EQ(texels(0, GL_RGB), pixels);
+        EXPECT_EQ(texels(0, GL_RGB), pixelsOf(image));
         EXPECT_TRUE(hasFullMipmapChain());
     }
 }
 
 TEST_F(TextureOnMesa, LoadingAgainDeletesTheTextureHeldBefore) {
     Texture texture;
-    texture.load(fixture("gray.jpg").c_str());
+    texture.load(jpegFixture("gray.jpg").c_str());
     const GLuint first = texture.textureId - 1;
     ASSERT_TRUE(glIsTexture(first));
 
-    ASSERT_TRUE(texture.load(fixture("odd-37x23.jpg").c_str()));
+    ASSERT_TRUE(texture.load(jpegFixture("odd-37x23.jpg").c_str()));
     const GLuint second = texture.textureId - 1;
     if (second != first) {
         EXPECT_FALSE(glIsTexture(first));
@@ -165,14 +124,14 @@ TEST_F(TextureOnMesa, LoadingAgainDeletesTheTextureHeldBefore) {
 // A second release must not delete a name GL has since handed to someone else.
 TEST_F(TextureOnMesa, ReleasingTwiceLeavesOtherTexturesAlone) {
     Texture texture;
-    texture.load(fixture("gray.jpg").c_str());
+    texture.load(jpegFixture("gray.jpg").c_str());
     const GLuint name = texture.textureId - 1;
     texture.release();
     EXPECT_EQ(texture.textureId, 0u);
     EXPECT_FALSE(glIsTexture(name));
 
     Texture other;
-    other.load(fixture("gray.jpg").c_str());
+    other.load(jpegFixture("gray.jpg").c_str());
     texture.release();
     EXPECT_TRUE(glIsTexture(other.textureId - 1));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -182,7 +141,7 @@ TEST_F(TextureOnMesa, ReleasingTwiceLeavesOtherTexturesAlone) {
 TEST_F(TextureOnMesa, DestroyingWithNoContextCurrentIsHarmless) {
     {
         Texture texture;
-        texture.load(fixture("odd-37x23.jpg").c_str());
+        texture.load(jpegFixture("odd-37x23.jpg").c_str());
         context.releaseCurrent();
     }
     context.makeCurrent();

@@ -1,8 +1,7 @@
 #include "effects/frand.h"
+#include "tests/support/reference_random.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 
 TEST(Frand, FollowsTheRuntimeGeneratorFromStateOne) {
     resetRandom();
@@ -22,10 +21,9 @@ TEST(Frand, ScalesTheRawValueByTwoToTheMinusFifteen) {
 
 TEST(Frand, StaysInsideItsHalfOpenRange) {
     resetRandom();
-    std::uint32_t state = 1;
+    testrandom::ReferenceRandom reference;
     for (int i = 0; i < 100000; ++i) {
-        state = state * 214013u + 2531011u;
-        const float expected = static_cast<float>((state >> 16) & 32767u) / 32768.0f * 3.0f;
+        const float expected = reference.next(3.0f);
         const float positive = frand(3.0f);
         ASSERT_EQ(positive, expected) << "draw " << i;
         ASSERT_GE(positive, 0.0f);

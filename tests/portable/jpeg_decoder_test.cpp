@@ -1,18 +1,21 @@
 // The JPEG layer alone, on good, unusual and broken files: each gives the decoded image or a
 // clean failure, never a crash, an overrun or a leak (the sanitizer build runs this too). Also
 // built for Windows and run under Wine against the WIC backend.
+#include "tests/support/rgb_pixels.h"
+#include "tests/support/test_files.h"
 #include "textures/jpeg_decoder.h"
+#include "textures/jpeg_file.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
+
+using testfiles::jpegFixture;
+using testfiles::readAll;
 
 enum class Outcome {
     Decodes,       // must decode, equal to its reference within the tolerance
@@ -64,58 +67,16 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.file;
 }
 
-std::string fixture(const char* name) {
-    return std::string(KESTRUNE_TEST_DATA_DIR) + "/jpeg/" + name;
-}
-
-std::vector<unsigned char> readAll(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        unsigned char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-struct Result {
-    bool sizeRead = false;
-    bool decoded = false;
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> pixels;
-};
-
-// The protocol as the texture loader runs it, with the buffer sized exactly, so that any
-// write past it shows under the sanitizers.
-Result decode(const std::string& path) {
-    Result result;
-    JpegDecoder* decoder = prepareJpegDecoder();
-    if (decoder == nullptr) {
-        ADD_FAILURE() << "no decoder";
-        return result;
-    }
-    result.sizeRead = readJpegSize(decoder, path.c_str(), &result.width, &result.height);
-    if (result.sizeRead && result.width > 0 && result.height > 0 && result.width <= 4096 &&
-        result.height <= 4096) {
-        result.pixels.resize(static_cast<std::size_t>(result.width) * result.height * 3);
-        result.decoded =
-            readJpegImage(decoder, result.pixels.data(), result.width, result.height);
-    }
-    releaseJpegDecoder(decoder);
-    return result;
-}
-
 class JpegFile : public ::testing::TestWithParam<Case> {};
 
 } // namespace
 
 TEST_P(JpegFile, DecodesToItsReferenceOrFailsCleanly) {
     const Case& c = GetParam();
-    const Result result = decode(fixture(c.file));
+    // As the texture loader decodes it: the buffer sized exactly, so that any write past it
+    // shows under the sanitizers.
+    const JpegFileImage result = decodeJpegFile(jpegFixture(c.file).c_str());
+    ASSERT_TRUE(result.prepared) << "no decoder";
 
     switch (c.outcome) {
     case Outcome::Decodes: {
@@ -123,13 +84,12 @@ TEST_P(JpegFile, DecodesToItsReferenceOrFailsCleanly) {
         ASSERT_EQ(result.width, fixtureWidth);
         ASSERT_EQ(result.height, fixtureHeight);
         ASSERT_TRUE(result.decoded);
-        const std::vector<unsigned char> reference = readAll(fixture(c.reference));
-        ASSERT_EQ(result.pixels.size(), reference.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < reference.size(); ++i) {
-            worst = std::max(worst, std::abs(int(result.pixels[i]) - int(reference[i])));
-        }
-        EXPECT_LE(worst, tolerance);
+        const std::vector<unsigned char> reference = readAll(jpegFixture(c.reference));
+        ASSERT_EQ(result.bytes, reference.size());
+        EXPECT_LE(testimage::compareRgb(result.pixels.get(), reference.data(), reference.size(),
+                                        tolerance)
+                      .worst,
+                  tolerance);
         break;
     }
     case Outcome::Fails:
@@ -163,11 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFile, ::testing::ValuesIn(cases),
 // The size comes from the header alone: a file claiming 65535 x 65535 reports that (or is
 // refused) without the decoder reserving anything for it; the loader's own limit refuses it.
 TEST(JpegDecoder, AHugeHeaderIsReportedWithoutDecoding) {
+    const JpegFileImage image = decodeJpegFile(jpegFixture("claims-65535x65535.jpg").c_str());
+    EXPECT_EQ(image.bufferRefused, image.sizeRead);
+    EXPECT_FALSE(image.decoded);
+
     JpegDecoder* decoder = prepareJpegDecoder();
     ASSERT_NE(decoder, nullptr);
     int width = 0;
     int height = 0;
-    if (readJpegSize(decoder, fixture("claims-65535x65535.jpg").c_str(), &width, &height)) {
+    if (readJpegSize(decoder, jpegFixture("claims-65535x65535.jpg").c_str(), &width, &height)) {
         EXPECT_EQ(width, 65535);
         EXPECT_EQ(height, 65535);
     }
@@ -182,10 +146,10 @@ TEST(JpegDecoder, ASecondFileOnTheSameDecoderReplacesTheFirst) {
     ASSERT_NE(decoder, nullptr);
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(readJpegSize(decoder, fixture("progressive.jpg").c_str(), &width, &height));
-    ASSERT_TRUE(readJpegSize(decoder, fixture("gray.jpg").c_str(), &width, &height));
+    ASSERT_TRUE(readJpegSize(decoder, jpegFixture("progressive.jpg").c_str(), &width, &height));
+    ASSERT_TRUE(readJpegSize(decoder, jpegFixture("gray.jpg").c_str(), &width, &height));
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     ASSERT_TRUE(readJpegImage(decoder, pixels.data(), width, height));
-    EXPECT_EQ(pixels, readAll(fixture("gray.rgb")));
+    EXPECT_EQ(pixels, readAll(jpegFixture("gray.rgb")));
     releaseJpegDecoder(decoder);
 }

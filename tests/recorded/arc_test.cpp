@@ -3,24 +3,17 @@
 #include "effects/arc.h"
 #include "effects/frand.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/reference_random.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace {
 
-// An independent copy of the runtime generator, to predict draws.
-struct ReferenceRandom {
-    std::uint32_t state = 1;
-    float next(float x) {
-        state = state * 214013u + 2531011u;
-        return static_cast<float>((state >> 16) & 32767u) * (1.0f / 32768.0f) * x;
-    }
-};
+using testrandom::ReferenceRandom;
 
 class Arc : public ::testing::Test {
   protected:

@@ -4,6 +4,7 @@
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/test_files.h"
 #include "textures/texture.h"
 
 #include <GL/gl.h>
@@ -11,27 +12,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string fixture(const char* name) {
-    return std::string(KESTRUNE_TEST_DATA_DIR) + "/jpeg/" + name;
-}
-
-std::vector<unsigned char> readAll(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        int c = 0;
-        while ((c = std::fgetc(file)) != EOF) {
-            bytes.push_back(static_cast<unsigned char>(c));
-        }
-        std::fclose(file);
-    }
-    return bytes;
-}
+using testfiles::jpegFixture;
+using testfiles::readAll;
 
 // create's calls for a texture that gets GL name `name`.
 std::vector<std::string> createCalls(int name) {
@@ -82,7 +69,7 @@ TEST_F(TextureCalls, CreateReplacesTheHeldTextureAndLeavesTheNewOneBound) {
 
 TEST_F(TextureCalls, AnImageGoesUpAsTightlyPackedRgbWithItsMipmaps) {
     Texture texture;
-    ASSERT_TRUE(texture.load(fixture("odd-37x23.jpg").c_str()));
+    ASSERT_TRUE(texture.load(jpegFixture("odd-37x23.jpg").c_str()));
     std::vector<std::string> expected = createCalls(1);
     expected.push_back("glPixelStorei(3317, 1)");
     expected.push_back("gluBuild2DMipmaps(3553, 3, 37, 23, 6407, 5121)");
@@ -92,22 +79,28 @@ TEST_F(TextureCalls, AnImageGoesUpAsTightlyPackedRgbWithItsMipmaps) {
 
     const recgl::TextureImage& image = recgl::state().images.at(1);
     EXPECT_EQ(image.unpackAlignment, 1);
-    EXPECT_EQ(image.pixels, readAll(fixture("odd-37x23.rgb")));
+    EXPECT_EQ(image.pixels, readAll(jpegFixture("odd-37x23.rgb")));
 }
 
+// Whichever step fails (the size read, the loader's bounds on the buffer, the decoding), the
+// upload is the same checkerboard.
 TEST_F(TextureCalls, AnUnreadableFileGoesUpAsTheLuminanceCheckerboard) {
-    Texture texture;
-    EXPECT_FALSE(texture.load(fixture("cut-in-data.jpg").c_str()));
-    std::vector<std::string> expected = createCalls(1);
-    expected.push_back("glPixelStorei(3317, 1)");
-    expected.push_back("gluBuild2DMipmaps(3553, 1, 2, 2, 6409, 5121)");
-    EXPECT_EQ(recgl::texts(), expected);
-    EXPECT_EQ(texture.width, 2);
-    EXPECT_EQ(texture.height, 2);
+    for (const char* name : {"no-such-file.jpg", "claims-65535x65535.jpg", "cut-in-data.jpg"}) {
+        SCOPED_TRACE(name);
+        recgl::reset();
+        Texture texture;
+        EXPECT_FALSE(texture.load(jpegFixture(name).c_str()));
+        std::vector<std::string> expected = createCalls(1);
+        expected.push_back("glPixelStorei(3317, 1)");
+        expected.push_back("gluBuild2DMipmaps(3553, 1, 2, 2, 6409, 5121)");
+        EXPECT_EQ(recgl::texts(), expected);
+        EXPECT_EQ(texture.width, 2);
+        EXPECT_EQ(texture.height, 2);
 
-    const recgl::TextureImage& image = recgl::state().images.at(1);
-    EXPECT_EQ(image.unpackAlignment, 1);
-    EXPECT_EQ(image.pixels, (std::vector<unsigned char>{0, 255, 255, 0}));
+        const recgl::TextureImage& image = recgl::state().images.at(1);
+        EXPECT_EQ(image.unpackAlignment, 1);
+        EXPECT_EQ(image.pixels, (std::vector<unsigned char>{0, 255, 255, 0}));
+    }
 }
 
 // Start-up in the data directory: the three files load in the order floor, environment,

@@ -1,4 +1,5 @@
-// An independent copy of the runtime's generator, for tests that predict the random draws.
+// An independent copy of the runtime's generator, for tests that predict the random draws and
+// for the test of the generator itself.
 #pragma once
 
 #include <cstdint>

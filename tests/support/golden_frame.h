@@ -1,0 +1,53 @@
+// The committed picture of one fixed frame of the real scene, and how close a rendering of that
+// frame must come to it. Shared by the GL suite, which renders the frame itself, and the capture
+// tests, which have the capture tool write it.
+//
+// The frame: 330 frames of 1/60 s at 640 x 480 with the real data files. Mesa's llvmpipe gives
+// the same pixels on one build; the tolerance lets a point release differ by a little on a few
+// pixels.
+#pragma once
+
+#include "tests/support/rgb_pixels.h"
+#include "tools/png/png_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace golden {
+
+inline constexpr int frames = 330;
+inline constexpr int framesPerSecond = 60;
+inline constexpr float step = 1.0f / framesPerSecond;
+inline constexpr int width = 640;
+inline constexpr int height = 480;
+inline constexpr int channelTolerance = 2;
+inline constexpr double outlierShare = 0.005; // of the pixels, allowed beyond the tolerance
+
+// For test programs given KESTRUNE_TEST_DATA_DIR (tests/data).
+inline std::string framePath() {
+    return std::string(KESTRUNE_TEST_DATA_DIR) + "/golden/frame_5_5s.png";
+}
+
+// The picture has the golden frame's size, and no more than outlierShare of its pixels differ
+// from it by more than channelTolerance in any channel.
+inline ::testing::AssertionResult matchesGoldenFrame(const RgbImage& picture,
+                                                     const RgbImage& goldenFrame) {
+    if (picture.width != goldenFrame.width || picture.height != goldenFrame.height ||
+        picture.pixels.size() != goldenFrame.pixels.size()) {
+        return ::testing::AssertionFailure()
+               << "the picture is " << picture.width << " x " << picture.height
+               << ", the golden frame " << goldenFrame.width << " x " << goldenFrame.height;
+    }
+    const testimage::Difference difference = testimage::compareRgb(
+        picture.pixels.data(), goldenFrame.pixels.data(), picture.pixels.size(), channelTolerance);
+    if (double(difference.pixelsBeyond) > outlierShare * double(difference.pixels)) {
+        return ::testing::AssertionFailure()
+               << difference.pixelsBeyond << " of " << difference.pixels
+               << " pixels differ by more than " << channelTolerance << " (worst "
+               << difference.worst << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace golden
