@@ -1,10 +1,12 @@
-// One whole frame's draw phase against the recording GL: its calls in order, and the GL state
-// at each boundary between its passes.
+// One whole frame's draw phase against the recording GL: the outline of its calls, pass by
+// pass, and the GL state at each boundary between its passes.
 //
-// An observer copies the state after every call. The recorded calls are then condensed: the
-// electrode pair, each spark's square and each arc become one token, the rest stay as their
-// text. The token list must equal the expected one exactly, and since each token knows its last
-// call, the state snapshot after the last token of a pass is the state at that boundary.
+// The frame is recorded on a tape that keeps the state after every call. Its draw phase (from
+// the camera's spin to the frame's outer pop) is read as an outline: each primitive is one
+// entry, and so are the electrode pair, each spark and each arc; runs of sparks from one
+// emitter merge into one entry. Each pass is the slice of the outline from its first entry to
+// the next pass's, and the state after the pass is the state after its slice's last call.
+// Textures are told apart by their role, not by the names the recorder happened to give them.
 #include "core/host.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
@@ -14,42 +16,120 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// GL names the recorder gives the three textures, in their load order.
-constexpr unsigned floorName = 1, environmentName = 2, sparkName = 3;
+using recgl::Entry;
+using recgl::Outline;
+using recgl::Tape;
 
-struct Snapshot {
-    bool blend, depthTest, depthMask, texture2D, texGenS, texGenT;
-    unsigned src, dst, depthFunc, bound;
-    std::array<float, 4> colour;
-    recgl::Matrix top;
-    std::size_t depth;
-};
+// The name of each entry of an outline: the call's name for a single call, the text for a fold.
+std::vector<std::string> shape(const Tape& tape, const Outline& entries) {
+    std::vector<std::string> out;
+    for (const Entry& e : entries) {
+        out.push_back(e.first == e.last ? tape.call(e.first).name : e.text);
+    }
+    return out;
+}
 
-struct Token {
-    std::string text;
-    std::size_t last; // index of its last call
-};
+bool turnsAboutY(const recgl::Call& rotation) {
+    return rotation.args.size() == 4 && rotation.args[1] == 0.0 && rotation.args[2] == 1.0 &&
+           rotation.args[3] == 0.0;
+}
 
-// A row of the boundary table.
-struct Row {
-    const char* name;
+std::size_t countPrimitives(const Tape& tape, std::size_t first, std::size_t last, GLenum mode) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        n += tape.call(i).name == "glBegin" && tape.call(i).args[0] == mode ? 1 : 0;
+    }
+    return n;
+}
+
+// The electrode pair: from its bind and its white colour up to the texture generation switched
+// off again, with its four meshes in between. Named by the texture it binds.
+std::optional<Entry> electrodes(const Tape& tape, std::size_t at, std::size_t end) {
+    if (tape.call(at).name != "glBindTexture" || at + 1 >= end ||
+        recgl::describe(tape.call(at + 1)) != "glColor3f(1, 1, 1)") {
+        return std::nullopt;
+    }
+    const std::size_t last = tape.find("glDisable", at, {GL_TEXTURE_GEN_T});
+    if (last >= end || countPrimitives(tape, at, last, GL_TRIANGLES) != 4) {
+        return std::nullopt;
+    }
+    const auto texture = static_cast<unsigned>(tape.call(at).args[1]);
+    return Entry{"electrodes with " + recgl::textureRole(texture), at, last};
+}
+
+// A spark: its colour, then its billboarded square in a push of its own. Which emitter drew it
+// shows in its place: the frames tested are early enough that the sparks are still near their
+// anchors at x = -1 and 1.
+std::optional<Entry> spark(const Tape& tape, std::size_t at, std::size_t end) {
+    if (tape.call(at).name != "glColor3f" || at + 1 >= end ||
+        tape.call(at + 1).name != "glPushMatrix") {
+        return std::nullopt;
+    }
+    const std::size_t pop = tape.matchingPop(at + 1);
+    if (pop >= end) {
+        return std::nullopt;
+    }
+    const Outline inside = recgl::outline(tape, at + 2, pop);
+    const std::vector<std::string> square = {"glTranslatef", "glGetFloatv", "glMultMatrixf",
+                                             "glBegin(GL_QUADS) ... glEnd()"};
+    if (shape(tape, inside) != square || inside[3].last - inside[3].first != 9) {
+        return std::nullopt; // not a square of four corners, each with its texture coordinate
+    }
+    const bool left = tape.call(inside[0].first).args[0] < 0.0;
+    return Entry{left ? "spark left" : "spark right", at, pop};
+}
+
+// The arc: texturing off, its lift and colour and its sixteen strips, texturing on again.
+std::optional<Entry> arc(const Tape& tape, std::size_t at, std::size_t end) {
+    if (recgl::describe(tape.call(at)) != "glDisable(GL_TEXTURE_2D)") {
+        return std::nullopt;
+    }
+    const std::size_t last = tape.find("glEnable", at, {GL_TEXTURE_2D});
+    if (last >= end) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> inside = {
+        "glTranslatef(0, 0.975, 0)", "glColor3f(0.1, 0.06, 0.2)",
+        recgl::repeated("glBegin(GL_TRIANGLE_STRIP) ... glEnd()", 16)};
+    if (recgl::texts(recgl::mergeRuns(recgl::outline(tape, at + 1, last))) != inside) {
+        return std::nullopt;
+    }
+    return Entry{"arc", at, last};
+}
+
+// The GL state at a boundary between passes, beyond what holds at every boundary (depth test
+// on with GL_LESS, no texture generation, the modelview one above the frame's outer push).
+struct Boundary {
     bool blend;
     unsigned src, dst;
     bool depthMask, texture2D;
-    unsigned bound;
+    const char* bound; // the bound texture's role
     std::array<float, 4> colour;
     bool arcLifted; // modelview top: the camera, or the camera times the arc's lift
+};
+
+struct Pass {
+    const char* name;
+    std::vector<std::string> outline;
+    // The calls inside each primitive the outline shows (those not inside a fold), in order.
+    std::vector<std::vector<std::string>> primitives;
+    Boundary after;
 };
 
 constexpr std::array<float, 4> white{1, 1, 1, 1};
 constexpr std::array<float, 4> arcColour{0.1f, 0.06f, 0.2f, 1};
 constexpr std::array<float, 4> floorColour{1, 1, 1, 0.5f};
 constexpr std::array<float, 4> opaqueFloorColour{0.3f, 0.25f, 0.3f, 1};
+
+constexpr unsigned one = GL_ONE, zero = GL_ZERO, alpha = GL_SRC_ALPHA,
+                   inverseAlpha = GL_ONE_MINUS_SRC_ALPHA;
 
 class DrawPhase : public ::testing::Test {
   protected:
@@ -59,9 +139,16 @@ class DrawPhase : public ::testing::Test {
         windowHeight = 480;
         elapsedSeconds = 0.0f;
         textureFlag = 1;
-        initScene();
+        startScene();
     }
-    void TearDown() override { recgl::setObserver(nullptr); }
+    void TearDown() override { tape.reset(); }
+
+    void startScene() {
+        initScene();
+        recgl::nameTexture(floorTexture.glName(), "floor");
+        recgl::nameTexture(environmentTexture.glName(), "environment");
+        recgl::nameTexture(sparkTexture.glName(), "spark");
+    }
 
     void frame(float delta) {
         frameDelta = delta;
@@ -69,65 +156,10 @@ class DrawPhase : public ::testing::Test {
         renderFrame();
     }
 
-    // Renders one frame, recording from its first call on.
     void recordFrame(float delta) {
-        start = recgl::calls().size();
-        snapshots.clear();
-        recgl::setObserver([this](const recgl::Call&) {
-            const recgl::State& s = recgl::state();
-            snapshots.push_back({s.blend, s.depthTest, s.depthMask, s.texture2D, s.texGenS,
-                                 s.texGenT, s.blendSrc, s.blendDst, s.depthFunc, s.boundTexture,
-                                 s.colour, s.modelview.back(), s.modelview.size()});
-        });
+        tape = std::make_unique<Tape>();
         frame(delta);
-        recgl::setObserver(nullptr);
-    }
-
-    const Snapshot& after(std::size_t callIndex) const { return snapshots[callIndex - start]; }
-
-    // The draw phase's calls as tokens: after the clear, push, sway and spin, up to and
-    // including the glDepthMask(GL_TRUE) that ends it.
-    std::vector<Token> condensedDrawPhase() const {
-        const auto& calls = recgl::calls();
-        std::vector<Token> tokens;
-        std::size_t i = start + 4;
-        for (;; ++i) {
-            const recgl::Call& c = calls.at(i);
-            const std::string text = c.text();
-            if (text == "glBindTexture(3553, 2)" && calls[i + 1].text() == "glColor3f(1, 1, 1)") {
-                while (calls[i].text() != "glDisable(3169)") {
-                    ++i;
-                }
-                tokens.push_back({"electrodes", i});
-            } else if (c.name == "glColor3f" && calls[i + 1].name == "glPushMatrix" &&
-                       calls[i + 2].name == "glTranslatef") {
-                // A spark: colour, push, translate, read-back, turn, quad, pop. Which
-                // emitter: the frame is early enough that sparks are still near their anchor.
-                const std::string side = calls[i + 2].args[0] < 0.0 ? "left" : "right";
-                EXPECT_EQ(calls[i + 15].name, "glPopMatrix");
-                i += 15;
-                if (!tokens.empty() && tokens.back().text.rfind("sparks " + side, 0) == 0) {
-                    const int n = std::stoi(tokens.back().text.substr(7 + side.size())) + 1;
-                    tokens.back() = {"sparks " + side + " " + std::to_string(n), i};
-                } else {
-                    tokens.push_back({"sparks " + side + " 1", i});
-                }
-            } else if (text == "glDisable(3553)" &&
-                       calls[i + 1].text() == "glTranslatef(0, 0.975, 0)") {
-                int strands = 0;
-                while (calls[i].text() != "glEnable(3553)") {
-                    strands += calls[i].name == "glBegin" ? 1 : 0;
-                    ++i;
-                }
-                EXPECT_EQ(strands, 16);
-                tokens.push_back({"arc", i});
-            } else {
-                tokens.push_back({text, i});
-                if (text == "glDepthMask(1)") {
-                    return tokens;
-                }
-            }
-        }
+        tape->stop();
     }
 
     // How many sparks of an emitter a draw shows: spawned, and neither new nor dead.
@@ -139,115 +171,156 @@ class DrawPhase : public ::testing::Test {
         return n;
     }
 
-    // The expected tokens, pass by pass.
-    static std::vector<std::vector<std::string>>
-    expectedPasses(bool enableTexturing, bool halfFloor, int left, int right) {
+    // The outlines of the four passes and the state after each.
+    static std::vector<Pass> passes(bool enableTexturing, bool halfFloor, int left, int right,
+                                    const Boundary& afterElectrodes, const Boundary& afterFloor) {
         std::vector<std::string> sparks;
         if (left > 0) {
-            sparks.push_back("sparks left " + std::to_string(left));
+            sparks.push_back(recgl::repeated("spark left", left));
         }
         if (right > 0) {
-            sparks.push_back("sparks right " + std::to_string(right));
+            sparks.push_back(recgl::repeated("spark right", right));
         }
         std::vector<std::string> electrodePass = {"glPushMatrix()"};
         if (enableTexturing) {
-            electrodePass.push_back("glEnable(3553)");
+            electrodePass.push_back("glEnable(GL_TEXTURE_2D)");
         }
-        electrodePass.insert(electrodePass.end(), {"electrodes", "glPopMatrix()"});
+        electrodePass.insert(electrodePass.end(), {"electrodes with environment", "glPopMatrix()"});
 
-        std::vector<std::string> mirrored = {"glBlendFunc(1, 1)",      "glDepthMask(0)",
-                                             "glEnable(3042)",         "glPushMatrix()",
-                                             "glBindTexture(3553, 3)", "glScalef(1, -1, 1)"};
+        std::vector<std::string> mirrored = {"glBlendFunc(GL_ONE, GL_ONE)",
+                                             "glDepthMask(GL_FALSE)",
+                                             "glEnable(GL_BLEND)",
+                                             "glPushMatrix()",
+                                             "glBindTexture(GL_TEXTURE_2D, spark)",
+                                             "glScalef(1, -1, 1)"};
         mirrored.insert(mirrored.end(), sparks.begin(), sparks.end());
         mirrored.insert(mirrored.end(), {"arc", "glPopMatrix()"});
 
-        const std::vector<std::string> floor = {"glBlendFunc(770, 771)",
-                                                "glBindTexture(3553, 1)",
-                                                "glBegin(7)",
-                                                halfFloor ? "glColor4f(1, 1, 1, 0.5)"
-                                                          : "glColor3f(0.3, 0.25, 0.3)",
-                                                "glTexCoord2f(0, 0)",
-                                                "glVertex3f(-2.25, 0, -2.25)",
-                                                "glTexCoord2f(1, 0)",
-                                                "glVertex3f(2.25, 0, -2.25)",
-                                                "glTexCoord2f(1, 1)",
-                                                "glVertex3f(2.25, 0, 2.25)",
-                                                "glTexCoord2f(0, 1)",
-                                                "glVertex3f(-2.25, 0, 2.25)",
-                                                "glEnd()"};
+        const std::vector<std::string> floor = {"glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
+                                                "glBindTexture(GL_TEXTURE_2D, floor)",
+                                                "glBegin(GL_QUADS) ... glEnd()"};
+        const std::vector<std::string> floorQuad = {halfFloor ? "glColor4f(1, 1, 1, 0.5)"
+                                                              : "glColor3f(0.3, 0.25, 0.3)",
+                                                    "glTexCoord2f(0, 0)",
+                                                    "glVertex3f(-2.25, 0, -2.25)",
+                                                    "glTexCoord2f(1, 0)",
+                                                    "glVertex3f(2.25, 0, -2.25)",
+                                                    "glTexCoord2f(1, 1)",
+                                                    "glVertex3f(2.25, 0, 2.25)",
+                                                    "glTexCoord2f(0, 1)",
+                                                    "glVertex3f(-2.25, 0, 2.25)"};
 
-        std::vector<std::string> direct = {"glBlendFunc(1, 1)", "glEnable(3042)", "glPushMatrix()",
-                                           "glBindTexture(3553, 3)"};
+        std::vector<std::string> direct = {"glBlendFunc(GL_ONE, GL_ONE)", "glEnable(GL_BLEND)",
+                                           "glPushMatrix()", "glBindTexture(GL_TEXTURE_2D, spark)"};
         direct.insert(direct.end(), sparks.begin(), sparks.end());
-        direct.insert(direct.end(), {"glPopMatrix()", "arc", "glDepthMask(1)"});
-        return {electrodePass, mirrored, floor, direct};
+        direct.insert(direct.end(), {"glPopMatrix()", "arc", "glDepthMask(GL_TRUE)"});
+
+        return {
+            {"the electrode pass", electrodePass, {}, afterElectrodes},
+            {"the mirrored pass",
+             mirrored,
+             {},
+             {true, one, one, false, true, "spark", arcColour, false}},
+            {"the floor", floor, {floorQuad}, afterFloor},
+            {"the direct pass", direct, {}, {true, one, one, true, true, "spark", arcColour, true}},
+        };
     }
 
-    // Checks the token list against the passes and the state at each boundary against the
-    // rows: rows[0] is the entry, rows[k] the state after pass k.
-    void checkDrawPhase(const std::vector<std::vector<std::string>>& passes,
-                        const std::vector<Row>& rows) {
-        const std::vector<Token> tokens = condensedDrawPhase();
-        std::vector<std::string> texts;
-        for (const Token& t : tokens) {
-            texts.push_back(t.text);
+    // Finds the draw phase on the tape, checks its passes' outlines in order and the state at
+    // each boundary: entry before the first pass, each pass's own after it.
+    void checkDrawPhase(const Boundary& entry, const std::vector<Pass>& expected) {
+        const Tape& t = *tape;
+        const std::size_t outerPush = t.find("glPushMatrix");
+        const std::size_t outerPop = t.matchingPop(outerPush);
+        ASSERT_LT(outerPop, t.size()) << "the frame's outer push is never popped";
+        // The draw phase starts after the camera's spin, the frame's turn about y.
+        std::size_t spin = t.find("glRotatef", outerPush);
+        while (spin < outerPop && !turnsAboutY(t.call(spin))) {
+            spin = t.find("glRotatef", spin + 1);
         }
-        std::vector<std::string> expected;
-        std::vector<std::size_t> ends;
-        for (const auto& pass : passes) {
-            expected.insert(expected.end(), pass.begin(), pass.end());
-            ends.push_back(expected.size());
+        ASSERT_LT(spin, outerPop) << "no spin inside the frame's push";
+
+        const Outline draw =
+            recgl::mergeRuns(recgl::outline(t, spin + 1, outerPop, {electrodes, spark, arc}));
+        SCOPED_TRACE("the draw phase's outline:\n" + recgl::print(draw));
+
+        // Each pass runs from its first entry to the next pass's first entry after it.
+        std::vector<std::size_t> starts = {0};
+        for (std::size_t p = 1; p < expected.size(); ++p) {
+            const std::string& marker = expected[p].outline.front();
+            std::size_t k = starts.back() + 1;
+            while (k < draw.size() && draw[k].text != marker) {
+                ++k;
+            }
+            ASSERT_LT(k, draw.size()) << expected[p].name << " does not follow "
+                                      << expected[p - 1].name << ": no " << marker;
+            starts.push_back(k);
         }
-        ASSERT_EQ(texts, expected);
+        starts.push_back(draw.size());
 
         // The camera: the modelview after the sway and spin, just before the draw phase.
-        const Snapshot& entry = after(start + 3);
-        recgl::Matrix lifted = entry.top;
+        const recgl::Snapshot& camera = t.after(spin);
+        recgl::Matrix lifted = camera.modelview;
         for (int row = 0; row < 4; ++row) {
-            lifted[12 + row] += entry.top[4 + row] * 0.975f;
+            lifted[12 + row] += camera.modelview[4 + row] * 0.975f;
         }
-        std::vector<const Snapshot*> boundaries = {&entry};
-        for (const std::size_t end : ends) {
-            boundaries.push_back(&after(tokens[end - 1].last));
-        }
-        ASSERT_EQ(boundaries.size(), rows.size());
-        for (std::size_t b = 0; b < rows.size(); ++b) {
-            const Row& r = rows[b];
-            const Snapshot& s = *boundaries[b];
-            SCOPED_TRACE(r.name);
+        const auto checkBoundary = [&](const Boundary& b, const recgl::Snapshot& s) {
             EXPECT_TRUE(s.depthTest);
             EXPECT_EQ(s.depthFunc, unsigned(GL_LESS));
             EXPECT_FALSE(s.texGenS);
             EXPECT_FALSE(s.texGenT);
-            EXPECT_EQ(s.blend, r.blend);
-            EXPECT_EQ(s.src, r.src);
-            EXPECT_EQ(s.dst, r.dst);
-            EXPECT_EQ(s.depthMask, r.depthMask);
-            EXPECT_EQ(s.texture2D, r.texture2D);
-            EXPECT_EQ(s.bound, r.bound);
-            EXPECT_EQ(s.colour, r.colour);
-            EXPECT_EQ(s.depth, 2u); // one above the bottom, at the frame's outer push
-            const recgl::Matrix& top = r.arcLifted ? lifted : entry.top;
+            EXPECT_EQ(s.blend, b.blend);
+            EXPECT_EQ(s.blendSrc, b.src);
+            EXPECT_EQ(s.blendDst, b.dst);
+            EXPECT_EQ(s.depthMask, b.depthMask);
+            EXPECT_EQ(s.texture2D, b.texture2D);
+            EXPECT_EQ(recgl::textureRole(s.boundTexture), b.bound);
+            EXPECT_EQ(s.colour, b.colour);
+            EXPECT_EQ(s.modelviewDepth, 2u); // one above the bottom, at the frame's outer push
+            const recgl::Matrix& top = b.arcLifted ? lifted : camera.modelview;
             for (int k = 0; k < 16; ++k) {
-                EXPECT_NEAR(s.top[k], top[k], 1e-6f) << "modelview element " << k;
+                EXPECT_NEAR(s.modelview[k], top[k], 1e-6f) << "modelview element " << k;
             }
+        };
+        {
+            SCOPED_TRACE("entering the draw phase");
+            checkBoundary(entry, camera);
         }
+        for (std::size_t p = 0; p < expected.size(); ++p) {
+            const Pass& pass = expected[p];
+            SCOPED_TRACE(pass.name);
+            const Outline slice(draw.begin() + static_cast<std::ptrdiff_t>(starts[p]),
+                                draw.begin() + static_cast<std::ptrdiff_t>(starts[p + 1]));
+            ASSERT_EQ(recgl::texts(slice), pass.outline);
+            std::size_t primitive = 0;
+            for (const Entry& e : slice) {
+                if (t.call(e.first).name != "glBegin" || e.first == e.last) {
+                    continue;
+                }
+                ASSERT_LT(primitive, pass.primitives.size());
+                std::vector<std::string> inside;
+                for (std::size_t i = e.first + 1; i < e.last; ++i) {
+                    inside.push_back(recgl::describe(t.call(i)));
+                }
+                EXPECT_EQ(inside, pass.primitives[primitive++]);
+            }
+            EXPECT_EQ(primitive, pass.primitives.size());
+            SCOPED_TRACE("after it");
+            checkBoundary(pass.after, t.after(slice.back().last));
+        }
+
         // The tick phase and the outer pop change nothing but the matrix.
-        const Snapshot& end = after(recgl::calls().size() - 1);
-        const Snapshot& last = *boundaries.back();
+        const recgl::Snapshot& end = t.after(outerPop);
+        const recgl::Snapshot& last = t.after(draw.back().last);
         EXPECT_EQ(end.blend, last.blend);
         EXPECT_EQ(end.depthMask, last.depthMask);
-        EXPECT_EQ(end.bound, last.bound);
+        EXPECT_EQ(end.boundTexture, last.boundTexture);
         EXPECT_EQ(end.colour, last.colour);
-        EXPECT_EQ(end.depth, 1u);
+        EXPECT_EQ(end.modelviewDepth, 1u);
     }
 
-    std::size_t start = 0;
-    std::vector<Snapshot> snapshots;
+    std::unique_ptr<Tape> tape;
 };
-
-constexpr unsigned one = GL_ONE, zero = GL_ZERO, alpha = GL_SRC_ALPHA,
-                   inverseAlpha = GL_ONE_MINUS_SRC_ALPHA;
 
 } // namespace
 
@@ -257,24 +330,19 @@ TEST_F(DrawPhase, FirstFrameFollowsTheTableFromInitScenesState) {
         if (flag == 0) {
             // initScene's state again. The sparks the first frame spawned are at age 0, so
             // this frame still draws none.
+            tape.reset();
             recgl::reset();
-            initScene();
+            startScene();
         }
         textureFlag = flag;
         recordFrame(0.25f);
         const bool on = flag != 0;
-        checkDrawPhase(
-            expectedPasses(on, on, 0, 0),
-            {
-                {"entry, first frame", false, one, zero, true, false, sparkName, white, false},
-                {"after the electrode pass", false, one, zero, true, on, environmentName, white,
-                 false},
-                {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour,
-                 false},
-                {"after the floor", true, alpha, inverseAlpha, false, true, floorName,
-                 on ? floorColour : opaqueFloorColour, false},
-                {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
-            });
+        // initScene leaves the spark texture bound and texturing off.
+        checkDrawPhase({false, one, zero, true, false, "spark", white, false},
+                       passes(on, on, 0, 0,
+                              {false, one, zero, true, on, "environment", white, false},
+                              {true, alpha, inverseAlpha, false, true, "floor",
+                               on ? floorColour : opaqueFloorColour, false}));
     }
 }
 
@@ -286,17 +354,11 @@ TEST_F(DrawPhase, LaterFramesFollowTheTableWithSparksInBothPasses) {
     ASSERT_GT(left, 0);
     ASSERT_GT(right, 0);
     recordFrame(0.05f);
-    checkDrawPhase(
-        expectedPasses(true, true, left, right),
-        {
-            {"entry, later frame", true, one, one, true, true, sparkName, arcColour, false},
-            {"after the electrode pass", false, one, one, true, true, environmentName, white,
-             false},
-            {"after the mirrored pass", true, one, one, false, true, sparkName, arcColour, false},
-            {"after the floor", true, alpha, inverseAlpha, false, true, floorName, floorColour,
-             false},
-            {"after the direct pass", true, one, one, true, true, sparkName, arcColour, true},
-        });
+    // The last frame's direct pass leaves its blending, the spark texture and the arc's colour.
+    checkDrawPhase({true, one, one, true, true, "spark", arcColour, false},
+                   passes(true, true, left, right,
+                          {false, one, one, true, true, "environment", white, false},
+                          {true, alpha, inverseAlpha, false, true, "floor", floorColour, false}));
 }
 
 TEST_F(DrawPhase, TheTickReanchorsAndAdvancesBothEmittersByAThirdOfTheFrame) {

@@ -18,6 +18,7 @@ struct Recorder {
     bool recording = true;
     std::function<void(const Call&)> observer;
     unsigned nextTextureName = 1;
+    std::map<unsigned, std::string> textureRoles;
 };
 
 Recorder& recorder() {
@@ -84,6 +85,80 @@ void setCapability(GLenum cap, bool on) {
     }
 }
 
+// How describe prints each argument of the calls whose arguments are enums.
+enum class Kind { number, capability, blendFactor, boolean, compare, primitive, target, texture };
+
+const std::map<std::string, std::vector<Kind>>& argumentKinds() {
+    static const std::map<std::string, std::vector<Kind>> kinds = {
+        {"glEnable", {Kind::capability}},
+        {"glDisable", {Kind::capability}},
+        {"glBlendFunc", {Kind::blendFactor, Kind::blendFactor}},
+        {"glDepthMask", {Kind::boolean}},
+        {"glDepthFunc", {Kind::compare}},
+        {"glBegin", {Kind::primitive}},
+        {"glBindTexture", {Kind::target, Kind::texture}},
+    };
+    return kinds;
+}
+
+const char* enumName(Kind kind, unsigned value) {
+    static const std::map<Kind, std::map<unsigned, const char*>> names = {
+        {Kind::capability,
+         {{GL_BLEND, "GL_BLEND"},
+          {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
+          {GL_TEXTURE_2D, "GL_TEXTURE_2D"},
+          {GL_TEXTURE_GEN_S, "GL_TEXTURE_GEN_S"},
+          {GL_TEXTURE_GEN_T, "GL_TEXTURE_GEN_T"},
+          {GL_CULL_FACE, "GL_CULL_FACE"},
+          {GL_LIGHTING, "GL_LIGHTING"},
+          {GL_STENCIL_TEST, "GL_STENCIL_TEST"}}},
+        {Kind::blendFactor,
+         {{GL_ZERO, "GL_ZERO"},
+          {GL_ONE, "GL_ONE"},
+          {GL_SRC_COLOR, "GL_SRC_COLOR"},
+          {GL_ONE_MINUS_SRC_COLOR, "GL_ONE_MINUS_SRC_COLOR"},
+          {GL_SRC_ALPHA, "GL_SRC_ALPHA"},
+          {GL_ONE_MINUS_SRC_ALPHA, "GL_ONE_MINUS_SRC_ALPHA"},
+          {GL_DST_ALPHA, "GL_DST_ALPHA"},
+          {GL_ONE_MINUS_DST_ALPHA, "GL_ONE_MINUS_DST_ALPHA"},
+          {GL_DST_COLOR, "GL_DST_COLOR"},
+          {GL_ONE_MINUS_DST_COLOR, "GL_ONE_MINUS_DST_COLOR"}}},
+        {Kind::boolean, {{GL_FALSE, "GL_FALSE"}, {GL_TRUE, "GL_TRUE"}}},
+        {Kind::compare,
+         {{GL_NEVER, "GL_NEVER"},
+          {GL_LESS, "GL_LESS"},
+          {GL_EQUAL, "GL_EQUAL"},
+          {GL_LEQUAL, "GL_LEQUAL"},
+          {GL_GREATER, "GL_GREATER"},
+          {GL_NOTEQUAL, "GL_NOTEQUAL"},
+          {GL_GEQUAL, "GL_GEQUAL"},
+          {GL_ALWAYS, "GL_ALWAYS"}}},
+        {Kind::primitive,
+         {{GL_POINTS, "GL_POINTS"},
+          {GL_LINES, "GL_LINES"},
+          {GL_LINE_STRIP, "GL_LINE_STRIP"},
+          {GL_TRIANGLES, "GL_TRIANGLES"},
+          {GL_TRIANGLE_STRIP, "GL_TRIANGLE_STRIP"},
+          {GL_TRIANGLE_FAN, "GL_TRIANGLE_FAN"},
+          {GL_QUADS, "GL_QUADS"},
+          {GL_QUAD_STRIP, "GL_QUAD_STRIP"},
+          {GL_POLYGON, "GL_POLYGON"}}},
+        {Kind::target, {{GL_TEXTURE_2D, "GL_TEXTURE_2D"}}},
+    };
+    const auto table = names.find(kind);
+    if (table == names.end()) {
+        return nullptr;
+    }
+    const auto name = table->second.find(value);
+    return name == table->second.end() ? nullptr : name->second;
+}
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
 int bytesPerPixel(GLenum format) {
     switch (format) {
     case GL_RGB:
@@ -119,6 +194,7 @@ void reset() {
     recorder().recording = true;
     recorder().observer = nullptr;
     recorder().nextTextureName = 1;
+    recorder().textureRoles.clear();
 }
 
 void setRecording(bool on) {
@@ -145,6 +221,154 @@ std::vector<std::string> texts(std::size_t first) {
 std::size_t count(const std::string& name) {
     return static_cast<std::size_t>(std::count_if(recorder().calls.begin(), recorder().calls.end(),
                                                   [&](const Call& c) { return c.name == name; }));
+}
+
+void nameTexture(unsigned glName, std::string role) {
+    recorder().textureRoles[glName] = std::move(role);
+}
+
+std::string textureRole(unsigned glName) {
+    const auto role = recorder().textureRoles.find(glName);
+    if (role != recorder().textureRoles.end()) {
+        return role->second;
+    }
+    return glName == 0 ? "none" : std::to_string(glName);
+}
+
+std::string describe(const Call& call) {
+    const auto kinds = argumentKinds().find(call.name);
+    if (kinds == argumentKinds().end()) {
+        return call.text();
+    }
+    std::string out = call.name + "(";
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        out += i == 0 ? "" : ", ";
+        const Kind kind = i < kinds->second.size() ? kinds->second[i] : Kind::number;
+        const double value = call.args[i];
+        const bool whole = value >= 0.0 && value == std::floor(value) && value < 4294967296.0;
+        const char* name = whole ? enumName(kind, static_cast<unsigned>(value)) : nullptr;
+        if (kind == Kind::texture && whole) {
+            out += textureRole(static_cast<unsigned>(value));
+        } else {
+            out += name != nullptr ? name : number(value);
+        }
+    }
+    return out + ")";
+}
+
+Snapshot snapshot() {
+    const State& s = recorder().state;
+    return Snapshot{
+        s.blend,     s.depthTest,        s.texture2D,        s.texGenS,    s.texGenT,
+        s.depthMask, s.blendSrc,         s.blendDst,         s.depthFunc,  s.boundTexture,
+        s.colour,    s.modelview.back(), s.modelview.size(), s.insideBegin};
+}
+
+Tape::Tape() {
+    states_.push_back(snapshot());
+    setObserver([this](const Call& call) {
+        calls_.push_back(call);
+        states_.push_back(snapshot());
+    });
+}
+
+Tape::~Tape() {
+    stop();
+}
+
+void Tape::stop() {
+    if (!stopped_) {
+        setObserver(nullptr);
+        stopped_ = true;
+    }
+}
+
+std::size_t Tape::find(const std::string& name, std::size_t from,
+                       const std::vector<double>& leadingArgs) const {
+    for (std::size_t i = from; i < calls_.size(); ++i) {
+        const Call& c = calls_[i];
+        if (c.name == name && c.args.size() >= leadingArgs.size() &&
+            std::equal(leadingArgs.begin(), leadingArgs.end(), c.args.begin())) {
+            return i;
+        }
+    }
+    return calls_.size();
+}
+
+std::size_t Tape::matchingPop(std::size_t push) const {
+    const std::size_t depth = before(push).modelviewDepth;
+    for (std::size_t i = push + 1; i < calls_.size(); ++i) {
+        if (calls_[i].name == "glPopMatrix" && after(i).modelviewDepth == depth) {
+            return i;
+        }
+    }
+    return calls_.size();
+}
+
+std::size_t Tape::matchingEnd(std::size_t begin) const {
+    return find("glEnd", begin + 1);
+}
+
+Outline outline(const Tape& tape, std::size_t first, std::size_t end,
+                const std::vector<Fold>& folds) {
+    Outline out;
+    end = std::min(end, tape.size());
+    for (std::size_t i = first; i < end; ++i) {
+        std::optional<Entry> entry;
+        for (const Fold& fold : folds) {
+            entry = fold(tape, i, end);
+            if (entry && entry->first == i && entry->last >= i && entry->last < end) {
+                break;
+            }
+            entry.reset();
+        }
+        if (!entry && tape.call(i).name == "glBegin") {
+            const std::size_t last = tape.matchingEnd(i);
+            if (last < end) {
+                entry = Entry{describe(tape.call(i)) + " ... glEnd()", i, last};
+            }
+        }
+        if (!entry) {
+            entry = Entry{describe(tape.call(i)), i, i};
+        }
+        i = entry->last;
+        out.push_back(std::move(*entry));
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, int n) {
+    return n > 1 ? text + " x" + std::to_string(n) : text;
+}
+
+Outline mergeRuns(const Outline& entries) {
+    Outline out;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t j = i + 1;
+        while (j < entries.size() && entries[j].text == entries[i].text) {
+            ++j;
+        }
+        out.push_back({repeated(entries[i].text, static_cast<int>(j - i)), entries[i].first,
+                       entries[j - 1].last});
+        i = j;
+    }
+    return out;
+}
+
+std::vector<std::string> texts(const Outline& entries) {
+    std::vector<std::string> out;
+    for (const Entry& e : entries) {
+        out.push_back(e.text);
+    }
+    return out;
+}
+
+std::string print(const Outline& entries) {
+    std::string out;
+    for (const Entry& e : entries) {
+        out += "  " + e.text + "\n";
+    }
+    return out;
 }
 
 } // namespace recgl
