@@ -79,8 +79,9 @@ std::optional<Entry> spark(const Tape& tape, std::size_t at, std::size_t end) {
     const Outline inside = recgl::outline(tape, at + 2, pop);
     const std::vector<std::string> square = {"glTranslatef", "glGetFloatv", "glMultMatrixf",
                                              "glBegin(GL_QUADS) ... glEnd()"};
-    if (shape(tape, inside) != square || inside[3].last - inside[3].first != 9) {
-        return std::nullopt; // not a square of four corners, each with its texture coordinate
+    // Eight calls between glBegin and glEnd: four corners, each after its texture coordinate.
+    if (shape(tape, inside) != square || inside[3].last - inside[3].first - 1 != 8) {
+        return std::nullopt;
     }
     const bool left = tape.call(inside[0].first).args[0] < 0.0;
     return Entry{left ? "spark left" : "spark right", at, pop};
@@ -291,7 +292,7 @@ class DrawPhase : public ::testing::Test {
             SCOPED_TRACE(pass.name);
             const Outline slice(draw.begin() + static_cast<std::ptrdiff_t>(starts[p]),
                                 draw.begin() + static_cast<std::ptrdiff_t>(starts[p + 1]));
-            ASSERT_EQ(recgl::texts(slice), pass.outline);
+            EXPECT_EQ(recgl::texts(slice), pass.outline);
             std::size_t primitive = 0;
             for (const Entry& e : slice) {
                 if (t.call(e.first).name != "glBegin" || e.first == e.last) {
