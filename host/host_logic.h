@@ -9,7 +9,7 @@
 // The sound loop's file, opened by bare name from the current directory.
 inline constexpr const char* soundFileName = "zintloop.wav";
 
-// Start-up failures, each shown in a modal error box before the program exits with code 0.
+// Start-up failures, each shown in a modal error box before the program exits with code 1.
 inline constexpr const char* fatalCaption = "Fatal Blow";
 inline constexpr const char* registerFailureText =
     "Failed to register the idiot window class, right before creating the window.";

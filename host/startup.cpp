@@ -8,18 +8,18 @@ int runHost() {
     runningFlag = false;
     if (!platform::prepareWindowing()) {
         platform::showFatalBox(registerFailureText, false);
-        return 0;
+        return startupFailureCode;
     }
     if (!platform::createWindow()) {
         platform::showFatalBox(createFailureText, false);
-        return 0;
+        return startupFailureCode;
     }
     platform::showWindow();
     platform::startClock();
     // Nothing is undone after a failure: the process's end removes the window.
     if (!initScene()) {
         platform::showFatalBox(initFailureText, true);
-        return 0;
+        return startupFailureCode;
     }
     runningFlag = true;
     platform::startCaptions();

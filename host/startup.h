@@ -25,6 +25,9 @@ void startCaptions();
 int runEventLoop();
 } // namespace platform
 
-// Start-up, loop and shutdown in their order. Returns the exit code: 0 after a start-up failure,
-// otherwise the loop's.
+// The exit code after a start-up failure's box, so that scripts and launchers can tell.
+inline constexpr int startupFailureCode = 1;
+
+// Start-up, loop and shutdown in their order. Returns the exit code: startupFailureCode after a
+// start-up failure, otherwise the loop's.
 int runHost();

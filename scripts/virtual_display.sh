@@ -4,9 +4,9 @@
 #
 #   start_virtual_display SIZE
 #
-# Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT), exports DISPLAY and leaves the server's
-# process id in virtual_display_pid, once the server answers. Fails when no server came up.
-# Ending the server is the caller's.
+# Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT) and virtual_display_options, exports DISPLAY
+# and leaves the server's process id in virtual_display_pid, once the server answers. Fails when
+# no server came up. Ending the server is the caller's.
 #
 # The server takes its display number itself (-displayfd): binding the number is what claims
 # it, and the server writes it to the descriptor once it accepts clients. Looking for a free
@@ -20,6 +20,8 @@
 # shellcheck disable=SC2034 # virtual_display_pid is read by the scripts that source this one
 virtual_display_pid=""
 virtual_display_seconds=10
+# More options for the server, such as (-extension GLX) for a display without OpenGL.
+virtual_display_options=()
 
 start_virtual_display() {
   local size=$1
@@ -63,7 +65,7 @@ try_virtual_display() {
   # -noreset: the server would otherwise reset whenever its last client leaves, and refuse a
   # client that comes during the reset (the first test after the check below, say).
   Xvfb ${number:+":$number"} -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
-    3>"$dir/displayfd" >/dev/null 2>&1 &
+    "${virtual_display_options[@]}" 3>"$dir/displayfd" >/dev/null 2>&1 &
   pid=$!
   # Opening the pipe waits for the server's end of it, which the shell opens before starting
   # the server; once both ends are open the name is not needed.

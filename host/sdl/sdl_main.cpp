@@ -1,12 +1,17 @@
-// The native program on SDL2. It gives the shared start-up order (host/startup.h) its SDL steps
-// and runs the event loop: every waiting event is handled, and when none is waiting one frame is
-// painted and swapped. There is no sleep and no timer; the frame rate is what the machine gives.
+// The native program on SDL2. It reads the command line, gives the shared start-up order
+// (host/startup.h) its SDL steps and runs the event loop: every waiting event is handled, and
+// when none is waiting one frame is painted and swapped. Without options there is no sleep and
+// no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
+// the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
 // the toggles (host/host_logic.cpp), the window and context (sdl_window.cpp), the sound
-// (sdl_sound.cpp).
+// (sdl_sound.cpp), the options (sdl_options.cpp).
+#include "host/frame_cap.h"
 #include "host/frame_step.h"
 #include "host/host_logic.h"
+#include "host/sdl/quiet_audio.h"
+#include "host/sdl/sdl_options.h"
 #include "host/sdl/sdl_sound.h"
 #include "host/sdl/sdl_window.h"
 #include "host/startup.h"
@@ -14,9 +19,17 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
 namespace {
+ProgramOptions options;
 // The window that captions go to, set once the scene runs.
 SDL_Window* captionWindow = nullptr;
+// Minimised or unmapped: the loop waits for events instead of painting.
+bool windowHidden = false;
 
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
@@ -24,9 +37,19 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
         clientSizeChanged(event.data1, event.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
+        windowHidden = true;
         clientSizeChanged(0, 0);
         break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        windowHidden = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        windowHidden = false;
+        break;
     case SDL_WINDOWEVENT_RESTORED: {
+        windowHidden = false;
         // Restoring need not change the size, so SDL may send no size event for it.
         int width = 0;
         int height = 0;
@@ -40,14 +63,29 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 // Keys by their layout's meaning, so S and T are the keys labelled so; case, Shift and Caps
-// Lock do not matter, and auto-repeats count as presses.
-void handleKeyDown(const SDL_KeyboardEvent& event) {
-    if (event.keysym.sym == SDLK_s) {
+// Lock do not matter, and auto-repeats count as presses. Returns false for a quit request.
+bool handleKeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Keycode key = event.keysym.sym;
+    if (key == SDLK_s) {
         toggleSound();
-    } else if (event.keysym.sym == SDLK_t) {
+    } else if (key == SDLK_t) {
         setTextureFlag();
+    } else if (event.repeat == 0 &&
+               (key == SDLK_F11 || (key == SDLK_RETURN && (event.keysym.mod & KMOD_ALT) != 0))) {
+        toggleFullscreen();
+    } else if (key == SDLK_ESCAPE && isFullscreen()) {
+        return false; // a fullscreen window has no close button
+    }
+    return true;
+}
+
+void sleepCounts(std::int64_t counts, std::int64_t frequency) {
+    if (counts > 0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(counts * 1000000000LL / frequency));
     }
 }
+
+void SDLCALL dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 } // namespace
 
@@ -56,7 +94,12 @@ bool platform::prepareWindowing() {
 }
 
 bool platform::createWindow() {
-    return createEffectWindow(windowTitle);
+    WindowRequest request;
+    request.fullscreen = options.fullscreen;
+    request.clientWidth = options.clientWidth;
+    request.clientHeight = options.clientHeight;
+    request.vsync = options.vsync;
+    return createEffectWindow(windowTitle, request);
 }
 
 void platform::showWindow() {
@@ -80,12 +123,16 @@ void platform::startCaptions() {
 }
 
 int platform::runEventLoop() {
+    FrameCap cap(options.maxFps, counterFrequency);
     for (;;) {
         SDL_Event event;
-        if (SDL_PollEvent(&event) == 0) {
+        const bool waiting = windowHidden ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
+        if (!waiting) {
             if (paintFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter()))) {
                 SDL_GL_SwapWindow(effectWindow());
             }
+            sleepCounts(cap.waitAfterFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter())),
+                        counterFrequency);
             continue;
         }
         switch (event.type) {
@@ -96,7 +143,10 @@ int platform::runEventLoop() {
             handleWindowEvent(event.window);
             break;
         case SDL_KEYDOWN:
-            handleKeyDown(event.key);
+            if (!handleKeyDown(event.key)) {
+                deleteEffectContext();
+                return 0;
+            }
             break;
         default:
             break;
@@ -110,7 +160,23 @@ void setWindowCaption(const char* text) {
     }
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    std::string error;
+    if (!parseProgramOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "kestrune: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help || options.version) {
+        std::fputs(options.help ? programUsage() : programVersion(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    setVerboseOutput(options.verbose);
+    if (!options.verbose) {
+        // SDL's own log (a warning about the chosen audio driver, say) and ALSA's complaints
+        // are for whoever asked for them.
+        SDL_LogSetOutputFunction(dropSdlLog, nullptr);
+        silenceAudioLibrary();
+    }
     const int exitCode = runHost();
     deleteEffectContext();
     closeSoundLoop();

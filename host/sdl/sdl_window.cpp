@@ -10,16 +10,29 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace {
 SDL_Window* window = nullptr;
 SDL_GLContext renderContext = nullptr;
+WindowRequest request;
+std::string failureCause;
+bool verbose = false;
 
 constexpr int outerWidth = 640;
 constexpr int outerHeight = 480;
 // How long showing waits for a window manager to report the frame it put around the window.
 constexpr Uint32 borderWaitMs = 250;
+constexpr const char* noDisplay = "cannot open a window: no display (is DISPLAY set?)";
 
 // The frame a window manager has put around the window, if it has said so yet.
 bool readBorders(int& top, int& left, int& bottom, int& right) {
@@ -27,13 +40,63 @@ bool readBorders(int& top, int& left, int& bottom, int& right) {
     return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
            (top | left | bottom | right) != 0;
 }
+
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool fail(const std::string& cause) {
+    failureCause = cause;
+    return false;
+}
+
+// While the fatal box is up, SIGINT and SIGTERM end the program with code 1 (a start-up
+// failure): without this, SDL's own handlers turn them into quit events nobody reads. On X11,
+// SDL shows the box from a forked child and waits for it; the child goes when the parent does.
+pid_t boxParent = 0;
+void endOnSignal(int) {
+    _exit(1);
+}
+void leaveWithParent() {
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    if (getppid() != boxParent) {
+        _exit(1); // the parent ended before the line above
+    }
+}
+void endBoxOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = endOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    boxParent = getpid();
+    pthread_atfork(nullptr, nullptr, leaveWithParent);
+}
 } // namespace
 
 bool initVideo() {
-    return SDL_Init(SDL_INIT_VIDEO) == 0;
+    // With nothing to show on, SDL would try Wayland (which complains about XDG_RUNTIME_DIR)
+    // and then settle on a driver that draws nowhere. A driver named on purpose is let through.
+    if (!named("SDL_VIDEODRIVER") && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+        return fail(noDisplay);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(std::string(noDisplay) + " (SDL's " + driver + " video driver shows nothing)");
+    }
+    return true;
 }
 
-bool createEffectWindow(const char* caption) {
+bool createEffectWindow(const char* caption, const WindowRequest& asked) {
+    request = asked;
     // RGBA, double-buffered, 16-bit depth; no alpha, stencil or accumulation planes.
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
@@ -46,45 +109,75 @@ bool createEffectWindow(const char* caption) {
     // The scene is OpenGL 1.1 immediate mode, which a core profile does not have.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
+    const bool sized = request.clientWidth > 0 && request.clientHeight > 0;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (request.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              outerWidth, outerHeight,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                              sized ? request.clientWidth : outerWidth,
+                              sized ? request.clientHeight : outerHeight, flags);
     if (window == nullptr) {
-        return false;
+        return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
     renderContext = SDL_GL_CreateContext(window);
     if (renderContext == nullptr) {
-        return false;
+        return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window, renderContext);
-    // Frames as fast as they come: the effect measures its own rate.
-    SDL_GL_SetSwapInterval(0);
+    // By default frames as fast as they come: the effect measures its own rate. Adaptive sync
+    // tears only when a frame is late instead of halving the rate; not every driver has it.
+    int interval = 0;
+    if (request.vsync) {
+        interval = SDL_GL_SetSwapInterval(-1) == 0 ? -1 : 1;
+    }
+    if (interval != -1) {
+        SDL_GL_SetSwapInterval(interval);
+    }
 
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     debugTrace("PixelFormat Selected: %d\nBPP: %d\n", static_cast<int>(format),
                static_cast<int>(SDL_BITSPERPIXEL(format)));
+    if (request.vsync) {
+        debugTrace("Swap interval: %d\n", SDL_GL_GetSwapInterval());
+    }
     return true;
+}
+
+const char* windowFailureCause() {
+    return failureCause.c_str();
 }
 
 void showEffectWindow(int& width, int& height) {
     SDL_ShowWindow(window);
-    // A window manager frames the window only after it is shown, and reports the frame a little
-    // later; without one (or on a platform that never tells) the 640 x 480 is the client area.
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    const Uint32 start = SDL_GetTicks();
-    bool framed = readBorders(top, left, bottom, right);
-    while (!framed && SDL_GetTicks() - start < borderWaitMs) {
-        SDL_PumpEvents();
-        SDL_Delay(5);
-        framed = readBorders(top, left, bottom, right);
-    }
-    if (framed && left + right < outerWidth && top + bottom < outerHeight) {
-        SDL_SetWindowSize(window, outerWidth - left - right, outerHeight - top - bottom);
+    if (!request.fullscreen && request.clientWidth == 0) {
+        // A window manager frames the window only after it is shown, and reports the frame a
+        // little later; without one (or on a platform that never tells) the 640 x 480 is the
+        // client area.
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        const Uint32 start = SDL_GetTicks();
+        bool framed = readBorders(top, left, bottom, right);
+        while (!framed && SDL_GetTicks() - start < borderWaitMs) {
+            SDL_PumpEvents();
+            SDL_Delay(5);
+            framed = readBorders(top, left, bottom, right);
+        }
+        if (framed && left + right < outerWidth && top + bottom < outerHeight) {
+            SDL_SetWindowSize(window, outerWidth - left - right, outerHeight - top - bottom);
+        }
     }
     SDL_GetWindowSize(window, &width, &height);
+}
+
+void toggleFullscreen() {
+    SDL_SetWindowFullscreen(window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool isFullscreen() {
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 SDL_Window* effectWindow() {
@@ -101,11 +194,23 @@ void deleteEffectContext() {
 }
 
 void showEffectFatalBox(const char* text, bool ownedByWindow) {
-    std::fprintf(stderr, "%s: %s\n", fatalCaption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatalCaption, text,
+    const char* message = failureCause.empty() ? text : failureCause.c_str();
+    std::fprintf(stderr, "kestrune: %s\n", message);
+    endBoxOnSignals();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatalCaption, message,
                              ownedByWindow ? window : nullptr);
 }
 
+void setVerboseOutput(bool on) {
+    verbose = on;
+}
+
+bool verboseOutput() {
+    return verbose;
+}
+
 void writeDebugTrace(const char* text) {
-    std::fputs(text, stderr);
+    if (verbose) {
+        std::fputs(text, stderr);
+    }
 }

@@ -5,19 +5,41 @@
 
 struct SDL_Window;
 
-// Starts SDL's video subsystem. False when there is no usable video driver (no display).
+// What the command line asks of the window. The defaults are the specified window: 640 x 480
+// outside, framed by the window manager, and frames as fast as they come.
+struct WindowRequest {
+    bool fullscreen = false; // the desktop's resolution, without a mode switch
+    // A client area of this size instead of the 640 x 480 outer size; 0 for the default.
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool vsync = false; // swap interval 1, or adaptive where the driver has it
+};
+
+// Starts SDL's video subsystem on a display. False when there is none: no display named, no
+// usable video driver, or only a driver that shows nothing (SDL's offscreen and dummy).
 bool initVideo();
 // Creates the hidden, resizable window with the given caption and makes its double-buffered
-// compatibility context current, swap interval 0, and traces the pixel format. False when the
-// window or the context cannot be made.
-bool createEffectWindow(const char* caption);
-// Shows the window, brings its outer size to 640 x 480 where the platform reports its borders
-// (else the client area is 640 x 480), and returns the client size.
+// compatibility context current, and traces the pixel format. False when the window or the
+// context cannot be made.
+bool createEffectWindow(const char* caption, const WindowRequest& request = WindowRequest{});
+// The cause of the last failure of initVideo or createEffectWindow, in plain words followed by
+// SDL's own text; empty when neither has failed.
+const char* windowFailureCause();
+// Shows the window and returns the client size. Unless fullscreen or given a client size, it
+// brings the outer size to 640 x 480 where the platform reports its borders (else the client
+// area is 640 x 480).
 void showEffectWindow(int& width, int& height);
+// Switches between the window and fullscreen at the desktop's resolution.
+void toggleFullscreen();
+bool isFullscreen();
 // The window of createEffectWindow, null before it and after a failure.
 SDL_Window* effectWindow();
 // Releases and deletes the context; harmless when there is none.
 void deleteEffectContext();
-// A modal error box captioned fatalCaption, owned by the window when asked, and the same text
-// on stderr (the box cannot show without a display).
+// A modal error box captioned fatalCaption, owned by the window when asked, and one line on
+// stderr (the box cannot show without a display). The box shows the failure's cause where one
+// is known, else the text. SIGINT and SIGTERM end the program with exit code 1 while it is up.
 void showEffectFatalBox(const char* text, bool ownedByWindow);
+// Whether the trace (and the libraries' own messages) reach stderr; off unless --verbose.
+void setVerboseOutput(bool verbose);
+bool verboseOutput();

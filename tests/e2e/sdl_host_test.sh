@@ -74,11 +74,15 @@ copy_data() {
   done
 }
 
-# Starts the program in the case's data directory under the probe and waits for its window.
+# Starts the program with ARGS in the case's data directory under the probe and waits for its
+# window. The sound goes to a file through SDL's disk driver unless program_audio is "system".
+program_audio=disk
 start_program() {
   rm -f "$log"
-  (cd "$work/data" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-    "$X11_PROBE" run "$log" -- "$KESTRUNE_BIN") >"$work/stdout" 2>"$work/stderr" &
+  local audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw")
+  [ "$program_audio" = system ] && audio=(-u SDL_AUDIODRIVER)
+  (cd "$work/data" && exec env "${audio[@]}" "$X11_PROBE" run "$log" -- "$KESTRUNE_BIN" "$@") \
+    >"$work/stdout" 2>"$work/stderr" &
   probe_pid=$!
   await '^pid ' 1 5 || fail "the probe did not start the program"
   program_pid=$(sed -n 's/^pid //p' "$log")
@@ -395,26 +399,23 @@ case_close() {
   close_program
 }
 
-# The start-up failures: each ends with its message (the box cannot show without a display,
-# the same text goes to stderr) and exit code 0. Needs no display.
+# The start-up failures without a display: each ends with one line on stderr giving the cause,
+# and exit code 1. A failure box on a display is options_test.sh's.
 case_startup_failures() {
   local code
   (cd "$work/data" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$KESTRUNE_BIN") \
     >/dev/null 2>"$work/stderr"
   code=$?
-  [ "$code" -eq 0 ] || fail "no video: exit code $code, not 0"
-  grep -qF "Failed to register the idiot window class, right before creating the window." \
-    "$work/stderr" || fail "no video: not the first failure's message"
-  # SDL's dummy driver starts but has no OpenGL: the window with its context cannot be made.
-  # No display here either: given one, SDL's X11 message box reads the dummy driver's display
-  # data as its own and its forked child crashes (SDL 2.26; the parent goes on).
+  [ "$code" -eq 1 ] || fail "no video: exit code $code, not 1"
+  grep -qE "^kestrune: cannot open a window: .+" "$work/stderr" ||
+    fail "no video: not the cause: $(cat "$work/stderr")"
+  # SDL's dummy driver starts, but shows nothing: no display either.
   (cd "$work/data" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$KESTRUNE_BIN") \
     >/dev/null 2>"$work/stderr"
   code=$?
-  [ "$code" -eq 0 ] || fail "no GL window: exit code $code, not 0"
-  grep -qF "Failed to create the effect window." "$work/stderr" ||
-    fail "no GL window: not the second failure's message"
-  grep -q "Fatal Blow" "$work/stderr" || fail "the messages are not captioned Fatal Blow"
+  [ "$code" -eq 1 ] || fail "dummy video: exit code $code, not 1"
+  grep -qF "kestrune: cannot open a window: no display" "$work/stderr" ||
+    fail "dummy video: not the cause: $(cat "$work/stderr")"
 }
 
 # Other e2e scripts source this one for its helpers; run, it runs one case.

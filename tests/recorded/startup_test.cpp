@@ -78,16 +78,17 @@ TEST_F(Startup, RunsEveryStepInOrderAndReturnsTheLoopsCode) {
     EXPECT_FLOAT_EQ(frameDelta, 0.25f);
 }
 
-TEST_F(Startup, EachFailureShowsItsBoxAndEndsWithZero) {
+// Code 1, not 0: a launcher or a script must be able to tell that nothing ran.
+TEST_F(Startup, EachFailureShowsItsBoxAndEndsWithOne) {
     prepareResult = false;
-    EXPECT_EQ(runHost(), 0);
+    EXPECT_EQ(runHost(), 1);
     EXPECT_EQ(steps,
               (std::vector<std::string>{"prepare", std::string("box:") + registerFailureText}));
 
     steps.clear();
     prepareResult = true;
     createResult = false;
-    EXPECT_EQ(runHost(), 0);
+    EXPECT_EQ(runHost(), 1);
     EXPECT_EQ(steps, (std::vector<std::string>{"prepare", "create",
                                                std::string("box:") + createFailureText}));
     EXPECT_TRUE(testhost::soundCalls().empty()) << "no scene, no sound";

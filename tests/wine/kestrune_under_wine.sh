@@ -12,6 +12,9 @@
 #   floor-key  T switches the floor to opaque mauve and back to see-through grey
 #   no-data    with every data file missing it still renders; the system menu's Close ends it
 #              with exit code 0
+#   startup-failure
+#              (a build of the program whose window class is taken) the box captioned
+#              "Fatal Blow" comes up; Return closes it and the program ends with exit code 1
 set -uo pipefail
 
 scenario=$1
@@ -219,6 +222,28 @@ no-data)
   [ "$count" -ge 200 ] || fail "only $count violet pixels: no arc on screen"
   # The system menu (Alt+Space) and its Close item.
   close_with_keys alt+space c
+  ;;
+startup-failure)
+  start_program
+  deadline=$((SECONDS + 90))
+  box=""
+  while [ -z "$box" ] && [ $SECONDS -lt $deadline ]; do
+    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended without its box: $(cat "$work/stderr")"
+    box=$(xdotool search --name '^Fatal Blow$' 2>/dev/null | head -n 1)
+    [ -n "$box" ] || sleep 0.2
+  done
+  [ -n "$box" ] || fail "no box captioned Fatal Blow"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+  xdotool key Return
+  deadline=$((SECONDS + 20))
+  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    sleep 0.1
+  done
+  kill -0 "$wine_pid" 2>/dev/null && fail "still running after the box was closed"
+  wait "$wine_pid"
+  code=$?
+  wine_pid=""
+  [ "$code" -eq 1 ] || fail "exit code $code after the start-up failure, expected 1"
   ;;
 *)
   fail "unknown scenario '$scenario'"

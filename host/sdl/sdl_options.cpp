@@ -1,0 +1,165 @@
+#include "host/sdl/sdl_options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Large enough for any monitor, small enough that width x height fits an int.
+constexpr long maxSide = 16384;
+constexpr long maxRate = 1000;
+
+bool parseWhole(const char* text, long low, long high, long* value) {
+    if (text[0] < '0' || text[0] > '9') {
+        return false; // no sign, no space, no empty text
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool parseSize(const char* text, int* width, int* height) {
+    const char* x = std::strchr(text, 'x');
+    if (x == nullptr) {
+        return false;
+    }
+    const std::string first(text, x);
+    long w = 0;
+    long h = 0;
+    if (!parseWhole(first.c_str(), 1, maxSide, &w) || !parseWhole(x + 1, 1, maxSide, &h)) {
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+enum LongOnly { vsyncOption = 256, maxFpsOption };
+
+const option longOptions[] = {{"fullscreen", no_argument, nullptr, 'f'},
+                              {"window", required_argument, nullptr, 'w'},
+                              {"vsync", no_argument, nullptr, vsyncOption},
+                              {"max-fps", required_argument, nullptr, maxFpsOption},
+                              {"verbose", no_argument, nullptr, 'v'},
+                              {"help", no_argument, nullptr, 'h'},
+                              {"version", no_argument, nullptr, 'V'},
+                              {nullptr, 0, nullptr, 0}};
+
+// The option as the user wrote it, for messages: "--window" or "-w".
+std::string spelling(int code) {
+    if (code == 0) {
+        return "";
+    }
+    for (const option& o : longOptions) {
+        if (o.name != nullptr && o.val == code) {
+            return std::string("--") + o.name;
+        }
+    }
+    return std::string("-") + static_cast<char>(code);
+}
+
+} // namespace
+
+bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::string* error) {
+    // Messages are ours, one line each; getopt's own would carry the full path of argv[0].
+    opterr = 0;
+    optind = 0; // 0, not 1: glibc then also forgets where it was inside a cluster such as -fv
+    for (;;) {
+        const int code = getopt_long(argc, argv, ":fw:vhV", longOptions, nullptr);
+        if (code == -1) {
+            break;
+        }
+        switch (code) {
+        case 'f':
+            options->fullscreen = true;
+            break;
+        case 'w':
+            if (!parseSize(optarg, &options->clientWidth, &options->clientHeight)) {
+                *error = std::string("--window needs WIDTHxHEIGHT, each from 1 to ") +
+                         std::to_string(maxSide) + ", such as 800x600, not \"" + optarg + "\"";
+                return false;
+            }
+            break;
+        case vsyncOption:
+            options->vsync = true;
+            break;
+        case maxFpsOption: {
+            long rate = 0;
+            if (!parseWhole(optarg, 1, maxRate, &rate)) {
+                *error = std::string("--max-fps needs a whole number from 1 to ") +
+                         std::to_string(maxRate) + ", not \"" + optarg + "\"";
+                return false;
+            }
+            options->maxFps = static_cast<int>(rate);
+            break;
+        }
+        case 'v':
+            options->verbose = true;
+            break;
+        case 'h':
+            options->help = true;
+            break;
+        case 'V':
+            options->version = true;
+            break;
+        case ':': {
+            // As the user wrote it: "-w" or "--window".
+            const std::string word = argv[optind - 1];
+            const std::string name = word.rfind("--", 0) == 0
+                                         ? word.substr(0, word.find('='))
+                                         : std::string("-") + static_cast<char>(optopt);
+            *error = name + " needs a value (see --help)";
+            return false;
+        }
+        default: {
+            // A known option here was given a value it does not take ("--vsync=1"). Otherwise
+            // an unknown long option is the argument getopt has just passed, and an unknown
+            // short one is optopt, perhaps inside a cluster such as -fx.
+            const std::string known = spelling(optopt);
+            if (optopt != 0 && known.rfind("--", 0) == 0) {
+                *error = known + " takes no value (see --help)";
+                return false;
+            }
+            const std::string name = optopt != 0 ? known : std::string(argv[optind - 1]);
+            *error = "unknown option \"" + name.substr(0, name.find('=')) + "\" (see --help)";
+            return false;
+        }
+        }
+    }
+    if (optind < argc) {
+        *error = std::string("unexpected argument \"") + argv[optind] + "\" (see --help)";
+        return false;
+    }
+    return true;
+}
+
+const char* programUsage() {
+    return "Usage: kestrune [options]\n"
+           "An electric arc flickers between two metal horns on a reflective floor.\n"
+           "\n"
+           "  -f, --fullscreen  fill the screen at the desktop's resolution\n"
+           "  -w, --window WxH  a window whose drawing area is W x H pixels\n"
+           "                    (default: a 640 x 480 window)\n"
+           "      --vsync       wait for the display's refresh before each frame\n"
+           "      --max-fps N   at most N frames a second (1 to 1000)\n"
+           "  -v, --verbose     print the pixel format and the libraries' own messages\n"
+           "  -h, --help        this text\n"
+           "  -V, --version     the version\n"
+           "\n"
+           "Keys: S sound off / on, T opaque floor on / off, F11 or Alt+Enter window /\n"
+           "fullscreen, Escape quits in fullscreen. The caption shows the frame rate.\n"
+           "The data files metal2.jpg, envmap.jpg, lens.jpg and zintloop.wav are read from\n"
+           "the current folder.\n";
+}
+
+const char* programVersion() {
+    return "kestrune " KESTRUNE_VERSION "\n";
+}
