@@ -23,7 +23,7 @@ if(WIN32)
     install(TARGETS kestrune RUNTIME DESTINATION .)
   endif()
   install(FILES ${kestrune_data_paths} DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   return()
 endif()
 
@@ -46,3 +46,18 @@ if(TARGET kestrune-capture)
 endif()
 install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The licence as Debian's machine-readable copyright file, made from LICENSE so that the two
+# cannot differ: the holder from its copyright line, and its permission text, where the format
+# indents every line by one space and writes an empty line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line followed by the licence text")
+endif()
+set(KESTRUNE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " KESTRUNE_LICENSE_TEXT "${license_text}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-copyright.in ${PROJECT_BINARY_DIR}/doc/copyright
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows zip: one folder holding kestrune.exe beside the four data files (the program
-# opens them by bare name, and Explorer starts it in its own folder), and a program that needs
-# no DLL beyond Windows' own, since none comes with it.
-# Usage: check_zip.sh BUILD-DIR SCRATCH OBJDUMP
+# opens them by bare name, and Explorer starts it in its own folder), the README and the
+# LICENSE, and a program that needs no DLL beyond Windows' own, since none comes with it.
+# Usage: check_zip.sh BUILD-DIR SCRATCH OBJDUMP SOURCE-DIR
 set -uo pipefail
 build=$1
 scratch=$2
 objdump=$3
+source=$4
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -20,9 +21,10 @@ folders=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$folders")" -eq 1 ] || fail "more than one top-level entry: $folders"
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$scratch/unpacked/$folders
-for file in kestrune.exe metal2.jpg envmap.jpg lens.jpg zintloop.wav; do
+for file in kestrune.exe metal2.jpg envmap.jpg lens.jpg zintloop.wav README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"
 done
+cmp -s "$folder/LICENSE" "$source/LICENSE" || fail "the zip's LICENSE is not the project's"
 
 # Windows' own DLLs do not start with "lib"; MinGW's runtimes (libstdc++-6.dll, ...) do.
 while read -r dll; do
