@@ -40,9 +40,13 @@ if(TARGET kestrune)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrune-launcher.sh.in
                  ${PROJECT_BINARY_DIR}/launcher/kestrune @ONLY)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/kestrune DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Uncompressed: man reads them as they are, and the package stays a plain copy of the tree.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune-capture.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
