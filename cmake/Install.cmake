@@ -51,6 +51,16 @@ endif()
 install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The icon where the desktop's icon theme looks first (the hicolor fallback theme), by the
+# name the desktop entry gives: the PNGs made from the SVG by tools/make-data, and the SVG.
+set(icon_source ${PROJECT_SOURCE_DIR}/docs/icon)
+set(icon_theme ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(side 48 256)
+  install(FILES ${icon_source}/kestrune-${side}.png DESTINATION ${icon_theme}/${side}x${side}/apps
+          RENAME kestrune.png)
+endforeach()
+install(FILES ${icon_source}/kestrune.svg DESTINATION ${icon_theme}/scalable/apps)
+
 # The licence as Debian's machine-readable copyright file, made from LICENSE so that the two
 # cannot differ: the holder from its copyright line, and its permission text, where the format
 # indents every line by one space and writes an empty line as " .".

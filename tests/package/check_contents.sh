@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The unpacked package: its files in their folders, its copyright file, its declared
+# The unpacked package: its files in their folders, its icons, its copyright file, its declared
 # dependencies, and the capture tool run from the unpacked tree, in a folder without data,
 # finding the installed data.
 # Usage: check_contents.sh SCRATCH HAS-EFFECT SOURCE-DIR
@@ -21,6 +21,18 @@ fi
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
+# The icon in the hicolor theme, each PNG of the size its folder names.
+for side in 48 256; do
+  icon=$root/usr/share/icons/hicolor/${side}x${side}/apps/kestrune.png
+  if [ -f "$icon" ]; then
+    file -b "$icon" | grep -q "^PNG image data, $side x $side, 8-bit/color RGBA" ||
+      fail "/usr/share/icons/hicolor/${side}x${side}/apps/kestrune.png is $(file -b "$icon")"
+  else
+    fail "the package has no ${side} pixel icon"
+  fi
+done
+cmp -s "$root/usr/share/icons/hicolor/scalable/apps/kestrune.svg" "$source/docs/icon/kestrune.svg" ||
+  fail "the package's scalable icon is not docs/icon/kestrune.svg"
 for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune; do
   [ ! -e "$root/$program" ] || [ -x "$root/$program" ] || fail "/$program is not executable"
 done
