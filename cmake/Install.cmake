@@ -40,6 +40,9 @@ if(TARGET kestrune)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrune-launcher.sh.in
                  ${PROJECT_BINARY_DIR}/launcher/kestrune @ONLY)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/kestrune DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The menu entry runs the launcher by name from PATH, so it starts in the data folder too.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestrune.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Uncompressed: man reads them as they are, and the package stays a plain copy of the tree.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()

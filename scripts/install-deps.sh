@@ -13,6 +13,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev valgrind jq
   clang libclang-rt-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox libx11-dev openbox
+  desktop-file-utils libglib2.0-bin
   # the Windows cross build and Wine
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
   # packages
