@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip: one folder holding kestrune.exe beside the four data files (the program
 # opens them by bare name, and Explorer starts it in its own folder), the README and the
-# LICENSE, and a program that needs no DLL beyond Windows' own, since none comes with it.
+# LICENSE, and a program that needs no DLL beyond Windows' own, since none comes with it, and
+# that carries its icon and version information.
 # Usage: check_zip.sh BUILD-DIR SCRATCH OBJDUMP SOURCE-DIR
 set -uo pipefail
 build=$1
@@ -32,6 +33,14 @@ while read -r dll; do
     fail "kestrune.exe needs $dll, which the zip lacks"
   fi
 done < <("$objdump" -p "$folder/kestrune.exe" | sed -n 's/^\s*DLL Name: //p')
+
+# The packed (stripped) program keeps its resources: the top level of the resource directory
+# lists the types icon (3), icon group (14) and version (16); tests/win32 reads them in full.
+types=$("$objdump" -p "$folder/kestrune.exe" |
+  sed -n '/^The .rsrc Resource Directory section:/,/Resources start/p' |
+  sed -nE 's/^[0-9a-f]{3}   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' ')
+[ "$types" = "3 e 10 " ] ||
+  fail "kestrune.exe's resource types are [$types], not icon, icon group and version [3 e 10 ]"
 
 [ "$failures" -eq 0 ] && echo "zip contents good"
 [ "$failures" -eq 0 ]
