@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-bash scripts/install-deps.sh || { echo "could not install the dependencies"; exit 1; }
+bash scripts/install-deps.sh test || { echo "could not install the dependencies"; exit 1; }
 
 total_passed=0
 total_failed=0
