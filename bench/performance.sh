@@ -25,7 +25,7 @@ startup_runs=20
 started=$EPOCHREALTIME
 
 for tool in valgrind callgrind_annotate jq Xvfb xdpyinfo xprop openbox; do
-  command -v "$tool" >/dev/null || { echo "performance.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "performance.sh: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
 echo "building" >&2

@@ -23,7 +23,7 @@ if(WIN32)
     install(TARGETS kestrune RUNTIME DESTINATION .)
   endif()
   install(FILES ${kestrune_data_paths} DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   return()
 endif()
 
@@ -40,9 +40,41 @@ if(TARGET kestrune)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrune-launcher.sh.in
                  ${PROJECT_BINARY_DIR}/launcher/kestrune @ONLY)
   install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/kestrune DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The menu entry runs the launcher by name from PATH, so it starts in the data folder too.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestrune.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # Uncompressed: man reads them as they are, and the package stays a plain copy of the tree.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune-capture.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The icon where the desktop's icon theme looks first (the hicolor fallback theme), by the
+# name the desktop entry gives: the PNGs made from the SVG by tools/make-data, and the SVG.
+set(icon_source ${PROJECT_SOURCE_DIR}/docs/icon)
+set(icon_theme ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(side 48 256)
+  install(FILES ${icon_source}/kestrune-${side}.png DESTINATION ${icon_theme}/${side}x${side}/apps
+          RENAME kestrune.png)
+endforeach()
+install(FILES ${icon_source}/kestrune.svg DESTINATION ${icon_theme}/scalable/apps)
+
+# The licence as Debian's machine-readable copyright file, made from LICENSE so that the two
+# cannot differ: the holder from its copyright line, and its permission text, where the format
+# indents every line by one space and writes an empty line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line followed by the licence text")
+endif()
+set(KESTRUNE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" license_text)
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " KESTRUNE_LICENSE_TEXT "${license_text}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-copyright.in ${PROJECT_BINARY_DIR}/doc/copyright
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -19,10 +19,13 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  # Depends is worked out from the binaries' shared libraries by dpkg-shlibdeps.
+  # Depends is worked out from the binaries' shared libraries by dpkg-shlibdeps, and CPack
+  # puts the packages below in front of that list. The binaries link only libOpenGL and libEGL:
+  # SDL opens libGL with dlopen when it makes the window's context, which then loads Mesa's GLX
+  # and its DRI driver; the capture tool asks EGL for Mesa's surfaceless platform, which only
+  # Mesa's EGL vendor and the same driver provide. Without them the programs start and fail.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The Mesa drivers behind libGL and libEGL, for a machine without a vendor driver.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libglx-mesa0, libegl-mesa0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with OpenGL 1.1,\nwith a looping sound. Includes kestrune-capture, which renders the effect\noffscreen into numbered PNG frames.")
 endif()

@@ -1,23 +1,63 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need, where missing.
-# Runs apt-get as root, or through sudo. Safe to run again: it installs only what is missing.
+# Installs the Debian packages a task needs, where missing.
+#
+#   scripts/install-deps.sh run      building the native programs and running the effect
+#   scripts/install-deps.sh display  a virtual X server, for running it on a machine without one
+#   scripts/install-deps.sh test     all of the above, and everything the tests, the benchmarks,
+#                                    the packages and the Windows cross build need (the default)
+#   scripts/install-deps.sh --list GROUP   prints the group's own packages and installs nothing
+#                                    (the README's table of them is checked against it)
+#
+# scripts/run.sh asks for "run" (and "display" when there is no display), scripts/test.sh for
+# "test". Runs apt-get as root, or through sudo. Safe to run again: it installs only what is
+# missing.
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake ninja-build pkg-config file
-  # the core and the native programs
+run_packages=(
+  # the compiler and the build
+  build-essential cmake ninja-build pkg-config
+  # OpenGL, GLU and EGL with Mesa's drivers, SDL2, TurboJPEG and libpng
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libsdl2-dev libturbojpeg0-dev libpng-dev
-  # tests and benchmarks
+)
+display_packages=(
+  # the virtual X server, the window lookup and the screenshot
+  xvfb x11-utils xdotool imagemagick
+)
+test_packages=(
+  # the test suites and benchmarks
   libgtest-dev googletest libbenchmark-dev valgrind jq
+  # the sanitizer and fuzzing builds
   clang libclang-rt-dev
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick sox libx11-dev openbox
+  # the end-to-end tests: X11 client library, window manager, sound files, X settings
+  x11-xserver-utils sox libx11-dev openbox
+  # the packages and their tests
+  zip dpkg-dev file desktop-file-utils libglib2.0-bin
   # the Windows cross build and Wine
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
-  # packages
-  zip dpkg-dev
 )
+
+usage() {
+  echo "usage: scripts/install-deps.sh [run | display | test] | --list run|display|test" >&2
+  exit 2
+}
+
+if [ "${1:-}" = --list ]; then
+  case "${2:-}" in
+    run) echo "${run_packages[*]}" ;;
+    display) echo "${display_packages[*]}" ;;
+    test) echo "${test_packages[*]}" ;;
+    *) usage ;;
+  esac
+  exit 0
+fi
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  display) packages=("${display_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${display_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -10,7 +10,8 @@ output=${1:-docs/kestrune.gif}
 fps=20
 limit=$((2 * 1024 * 1024))
 
-bash scripts/install-deps.sh
+# The native preset builds the tests too, and ImageMagick comes with them.
+bash scripts/install-deps.sh test
 cmake --preset native >/dev/null
 cmake --build --preset native --target kestrune-capture
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and starts the effect, with data/ as its current directory. Installs the missing Debian
-# packages first (as root or through sudo).
+# packages first (as root or through sudo): only those the build and the program need, and
+# those of a virtual X server when there is no display; the tests' are scripts/test.sh's.
 #
 # On a machine without a display it runs the program for a few seconds (RUN_SECONDS, default 5)
 # in a virtual X server instead, saves a picture of the window under out/, and prints the
@@ -9,13 +10,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
-cmake --preset native >/dev/null
+has_display=0
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  has_display=1
+fi
+bash scripts/install-deps.sh run
+[ "$has_display" = 1 ] || bash scripts/install-deps.sh display
+# Without the test suites and benchmarks, whose libraries only the test command installs. The
+# preset turns them on again for scripts/test.sh.
+cmake --preset native -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset native -j "${JOBS:-$(nproc)}" --target kestrune
 program=$root/build/native/host/sdl/kestrune
 mkdir -p data
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$has_display" = 1 ]; then
   cd data
   exec "$program"
 fi

@@ -3,12 +3,13 @@
 # window tests), the same suites under the sanitizers, short fuzzing runs on the JPEG layer and
 # Texture::load, and the Windows cross build under Wine.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
+# JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
-bash scripts/install-deps.sh || { echo "could not install the dependencies"; exit 1; }
+bash scripts/install-deps.sh test || { echo "could not install the dependencies"; exit 1; }
 
 total_passed=0
 total_failed=0

@@ -1,26 +1,62 @@
 #!/usr/bin/env bash
-# The unpacked package: its files in their folders, its declared dependencies, and the capture
-# tool run from the unpacked tree, in a folder without data, finding the installed data.
-# Usage: check_contents.sh SCRATCH HAS-EFFECT
+# The unpacked package: its files in their folders, its icons, its copyright file, its declared
+# dependencies, and the capture tool run from the unpacked tree, in a folder without data,
+# finding the installed data.
+# Usage: check_contents.sh SCRATCH HAS-EFFECT SOURCE-DIR
 set -uo pipefail
 scratch=$1
 has_effect=$2
+source=$3
 root=$scratch/root
 deb=$(ls "$scratch"/out/kestrune_*.deb)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 expected=(usr/bin/kestrune-capture usr/share/kestrune/metal2.jpg usr/share/kestrune/envmap.jpg
-          usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav)
+          usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav
+          usr/share/doc/kestrune/copyright)
 if [ "$has_effect" = 1 ]; then
   expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune)
 fi
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
+# The icon in the hicolor theme, each PNG of the size its folder names.
+for side in 48 256; do
+  icon=$root/usr/share/icons/hicolor/${side}x${side}/apps/kestrune.png
+  if [ -f "$icon" ]; then
+    file -b "$icon" | grep -q "^PNG image data, $side x $side, 8-bit/color RGBA" ||
+      fail "/usr/share/icons/hicolor/${side}x${side}/apps/kestrune.png is $(file -b "$icon")"
+  else
+    fail "the package has no ${side} pixel icon"
+  fi
+done
+cmp -s "$root/usr/share/icons/hicolor/scalable/apps/kestrune.svg" "$source/docs/icon/kestrune.svg" ||
+  fail "the package's scalable icon is not docs/icon/kestrune.svg"
 for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune; do
   [ ! -e "$root/$program" ] || [ -x "$root/$program" ] || fail "/$program is not executable"
 done
+
+# Debian's machine-readable copyright format: a header paragraph naming the format, then the
+# files' paragraph whose licence text, read back (one space of indent off, " ." an empty line),
+# is LICENSE's text after its copyright line.
+copyright=$root/usr/share/doc/kestrune/copyright
+if [ -f "$copyright" ]; then
+  [ "$(head -n 1 "$copyright")" = \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file does not start with the format's Format: line"
+  for field in "Upstream-Name: Kestrune" "Files: *" "Copyright: 2026 The Kestrune developers" \
+               "License: MIT"; do
+    grep -qxF "$field" "$copyright" || fail "the copyright file has no line \"$field\""
+  done
+  text=$(sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2)
+  ! grep -qv '^ ' <<<"$text" || fail "the licence text has lines that end its paragraph"
+  read_back=$(sed 's/^ \.$//; s/^ //' <<<"$text")
+  licence_text=$(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '/./,$!d')
+  [ "$read_back" = "$licence_text" ] ||
+    fail "the copyright file's licence text differs from LICENSE's:
+$(diff <(echo "$licence_text") <(echo "$read_back"))"
+fi
 
 # Depends comes from the binaries' libraries; each must be a package this system knows.
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -1,5 +1,6 @@
 # Runs the generator into WORK_DIR and fails unless every file it writes is byte-identical to
-# the committed one in DATA_DIR or FIXTURE_DIR, with none missing and none extra.
+# the committed one in DATA_DIR, FIXTURE_DIR or ICON_DIR, with none missing and none extra (the
+# icon's folder also holds the SVG the generator reads).
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(check kind committed)
@@ -7,6 +8,9 @@ function(check kind committed)
   file(MAKE_DIRECTORY ${out})
   if(kind STREQUAL "fixtures")
     execute_process(COMMAND ${GENERATOR} --fixtures ${out} RESULT_VARIABLE status)
+  elseif(kind STREQUAL "icons")
+    execute_process(COMMAND ${GENERATOR} --icons ${committed}/kestrune.svg ${out}
+                    RESULT_VARIABLE status)
   else()
     execute_process(COMMAND ${GENERATOR} ${out} RESULT_VARIABLE status)
   endif()
@@ -16,6 +20,7 @@ function(check kind committed)
 
   file(GLOB made RELATIVE ${out} ${out}/*)
   file(GLOB kept RELATIVE ${committed} ${committed}/*)
+  list(REMOVE_ITEM kept kestrune.svg)
   list(SORT made)
   list(SORT kept)
   if(NOT made STREQUAL kept)
@@ -34,3 +39,4 @@ endfunction()
 
 check(data ${DATA_DIR})
 check(fixtures ${FIXTURE_DIR})
+check(icons ${ICON_DIR})

@@ -2,9 +2,11 @@
 //
 //   kestrune-make-data DIR             metal2.jpg, envmap.jpg, lens.jpg, zintloop.wav
 //   kestrune-make-data --fixtures DIR  the JPEG test fixtures
+//   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG
 //
-// The output depends only on this code and on the TurboJPEG encoder, so it is the same on every
+// The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
 // run; a test regenerates both sets and compares them with the committed files.
+#include "icon.h"
 #include "make_data.h"
 
 #include <turbojpeg.h>
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--fixtures") == 0) {
         return writeJpegFixtures(argv[2]) ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: kestrune-make-data DIR | kestrune-make-data --fixtures DIR\n");
+    if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
+        return writeIcons(argv[2], argv[3]) ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: kestrune-make-data DIR | kestrune-make-data --fixtures DIR | "
+                         "kestrune-make-data --icons SVG DIR\n");
     return 2;
 }

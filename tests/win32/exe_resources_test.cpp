@@ -1,0 +1,186 @@
+// kestrune.exe's resources as Windows reads them: the icon group Explorer takes for the file
+// (every size of docs/icon/kestrune.ico, byte for byte, and one the shell can make an icon
+// of), and the version information of the file's Properties page.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+#pragma pack(push, 2)
+// The icon group resource: the .ico's directory with each image's file offset replaced by the
+// id of the RT_ICON resource holding it.
+struct GroupIconEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colourCount;
+    BYTE reserved;
+    WORD planes;
+    WORD bitCount;
+    DWORD bytes;
+    WORD id;
+};
+struct GroupIconHeader {
+    WORD reserved;
+    WORD type;
+    WORD count;
+};
+#pragma pack(pop)
+
+struct Resource {
+    const unsigned char* data = nullptr;
+    DWORD size = 0;
+};
+
+Resource findResource(HMODULE module, int id, LPCSTR type) {
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+    if (found == nullptr) {
+        return {};
+    }
+    HGLOBAL loaded = LoadResource(module, found);
+    return {static_cast<const unsigned char*>(LockResource(loaded)), SizeofResource(module, found)};
+}
+
+std::vector<unsigned char> readFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int k = count - 1; k >= 0; --k) {
+        value = value << 8 | bytes.at(at + k);
+    }
+    return value;
+}
+
+class ExeResources : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        module = LoadLibraryExA(KESTRUNE_EXE, nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr) << KESTRUNE_EXE << ": error " << GetLastError();
+    }
+    void TearDown() override {
+        if (module != nullptr) {
+            FreeLibrary(module);
+        }
+    }
+    HMODULE module = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExeResources, CarriesEveryImageOfTheIconFile) {
+    const std::vector<unsigned char> ico = readFile(KESTRUNE_ICO);
+    ASSERT_GE(ico.size(), 6u) << KESTRUNE_ICO;
+    const std::uint32_t count = littleEndian(ico, 4, 2);
+
+    const Resource group = findResource(module, 1, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+    ASSERT_NE(group.data, nullptr) << "no icon group 1";
+    ASSERT_GE(group.size, sizeof(GroupIconHeader));
+    GroupIconHeader header;
+    std::memcpy(&header, group.data, sizeof header);
+    EXPECT_EQ(header.type, 1);
+    ASSERT_EQ(header.count, count) << "the group has another number of images than the .ico";
+    ASSERT_EQ(group.size, sizeof header + count * sizeof(GroupIconEntry));
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        GroupIconEntry entry;
+        std::memcpy(&entry, group.data + sizeof header + i * sizeof entry, sizeof entry);
+        const std::size_t file = 6 + 16 * i;
+        EXPECT_EQ(entry.width, ico.at(file)) << "image " << i;
+        EXPECT_EQ(entry.height, ico.at(file + 1)) << "image " << i;
+        EXPECT_EQ(entry.bitCount, littleEndian(ico, file + 6, 2)) << "image " << i;
+        const Resource image = findResource(module, entry.id, MAKEINTRESOURCEA(3)); // RT_ICON
+        ASSERT_NE(image.data, nullptr) << "no icon " << entry.id;
+        const std::uint32_t size = littleEndian(ico, file + 8, 4);
+        const std::uint32_t offset = littleEndian(ico, file + 12, 4);
+        ASSERT_EQ(image.size, size) << "image " << i;
+        ASSERT_LE(offset + size, ico.size());
+        EXPECT_EQ(std::memcmp(image.data, ico.data() + offset, size), 0)
+            << "image " << i << " differs from the .ico's";
+    }
+}
+
+TEST_F(ExeResources, GivesTheShellAnIconOfEachSizeItAsksFor) {
+    const Resource group = findResource(module, 1, MAKEINTRESOURCEA(14));
+    ASSERT_NE(group.data, nullptr);
+    for (const int side : {16, 32, 48, 256}) {
+        // What the shell does: pick the group's best image for the size, then make an icon.
+        const int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), TRUE, side,
+                                                   side, LR_DEFAULTCOLOR);
+        ASSERT_NE(id, 0) << side;
+        const Resource image = findResource(module, id, MAKEINTRESOURCEA(3));
+        ASSERT_NE(image.data, nullptr) << side;
+        HICON icon = CreateIconFromResourceEx(const_cast<PBYTE>(image.data), image.size, TRUE,
+                                              0x00030000, side, side, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr) << side << ": error " << GetLastError();
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap{};
+        GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, side);
+        EXPECT_EQ(bitmap.bmHeight, side);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(ExtractIconExA(KESTRUNE_EXE, -1, nullptr, nullptr, 0), 1u)
+        << "the shell finds another number of icons in the file";
+}
+
+TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
+    const DWORD size = GetFileVersionInfoSizeA(KESTRUNE_EXE, nullptr);
+    ASSERT_NE(size, 0u) << "no version information: error " << GetLastError();
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(KESTRUNE_EXE, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(KESTRUNE_VERSION_MINOR, KESTRUNE_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, KESTRUNE_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "flagged debug or pre-release";
+
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(translation[0], 0x0409);
+    EXPECT_EQ(translation[1], 1200);
+
+    const struct {
+        const char* name;
+        std::string value;
+    } strings[] = {
+        {"ProductName", "Kestrune"},
+        {"FileVersion", KESTRUNE_VERSION},
+        {"ProductVersion", KESTRUNE_VERSION},
+        {"OriginalFilename", "kestrune.exe"},
+        {"InternalName", "kestrune"},
+        {"LegalCopyright", "Copyright (c) " KESTRUNE_COPYRIGHT ", MIT licence"},
+    };
+    for (const auto& s : strings) {
+        char* value = nullptr;
+        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + s.name;
+        ASSERT_TRUE(VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                                   &length))
+            << s.name;
+        EXPECT_EQ(std::string(value), s.value) << s.name;
+    }
+}
