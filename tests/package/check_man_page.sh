@@ -27,7 +27,9 @@ if [ -n "$program" ]; then
   options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   [ -n "$options" ] || fail "$program --help lists no options"
   for option in $options; do
-    grep -q -- "^ *$option\\b" <<<"$rendered" || fail "the page does not document $option"
+    # An entry of its own, perhaps after its short form: "--vsync" or "-f, --fullscreen".
+    grep -qE -- "^ *(-[a-zA-Z], )?$option\\b" <<<"$rendered" ||
+      fail "the page does not document $option"
   done
 fi
 
