@@ -7,6 +7,7 @@
 // (sdl_sound.cpp).
 #include "host/frame_step.h"
 #include "host/host_logic.h"
+#include "host/sdl/heap_settings.h"
 #include "host/sdl/sdl_sound.h"
 #include "host/sdl/sdl_window.h"
 #include "host/startup.h"
@@ -111,6 +112,7 @@ void setWindowCaption(const char* text) {
 }
 
 int main(int, char**) {
+    applyHeapSettings();
     const int exitCode = runHost();
     deleteEffectContext();
     closeSoundLoop();
