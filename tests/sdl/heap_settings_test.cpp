@@ -19,7 +19,11 @@
 #define KESTRUNE_OWN_HEAP 1
 #endif
 #endif
+#if defined(__GLIBC__) && !defined(KESTRUNE_OWN_HEAP)
+#define KESTRUNE_GLIBC_HEAP 1
+#endif
 
+#ifdef KESTRUNE_GLIBC_HEAP
 namespace {
 
 struct HeapOutcome {
@@ -57,9 +61,10 @@ HeapOutcome takeAndFreeBlocks() {
 }
 
 } // namespace
+#endif
 
 TEST(HeapSettings, FrameSizedBlocksComeFromTheHeapAndStayAfterFree) {
-#if !defined(__GLIBC__) || defined(KESTRUNE_OWN_HEAP)
+#ifndef KESTRUNE_GLIBC_HEAP
     GTEST_SKIP() << "not glibc's heap";
 #else
     // First, in a child with glibc's defaults, that the check tells the two heaps apart: there
