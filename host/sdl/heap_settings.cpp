@@ -6,22 +6,23 @@
 //
 // glibc's defaults adjust themselves while the program runs: the mmap threshold starts at
 // 128 KiB, and each time a block above it, mapped on its own, is freed, the threshold rises to
-// that block's size and the trim threshold to twice that. Where the two end up depends on the order in
-// which the driver happened to free its start-up blocks, so it differs from launch to launch.
-// In most launches the trim threshold stays at a few MiB, below one frame's worth of blocks:
-// the heap top is then given back with brk at the end of nearly every frame and taken again,
-// page by freshly zeroed page, in the next (thousands of brk calls and tens of thousands of
-// page faults a second, and a lower frame rate; bench/heap_launches.sh shows it).
+// that block's size and the trim threshold to twice that. Where the two end up, and when,
+// depends on the order in which the driver happens to free its blocks, so it differs from
+// launch to launch. In most launches the trim threshold stays at a few MiB for a long while,
+// below one frame's worth of blocks: the heap top is then given back with brk at the end of
+// nearly every frame and taken again, page by freshly zeroed page, in the next (thousands of
+// brk calls and tens of thousands of page faults a second, and a lower frame rate;
+// bench/heap_launches.sh shows it).
 //
 // Both values are fixed here, which also turns the self-adjustment off:
 // - the mmap threshold at 4 MiB, four times the largest per-frame request, so that all of a
-//   frame's blocks come from the heap and its free lists, while a larger block (an image at
-//   start-up) is still mapped on its own and returned whole when freed;
+//   frame's blocks come from the heap and its free lists, while anything larger is still
+//   mapped on its own and returned whole when freed;
 // - the trim threshold at 32 MiB, twice the most one frame was seen to allocate, so the top of
 //   the heap is kept however a frame's blocks happen to be freed together. A 2 MiB threshold
-//   still let some launches trim every frame; 8 MiB did not in the runs tried. The heap keeps
-//   at most that much free memory for the program's whole life, next to the driver's own
-//   100 MB or so of resident memory.
+//   still let some launches trim every frame; 8 MiB did not in the runs tried. At most that
+//   much free memory stays with the program; in practice its resident size after 20 s was the
+//   same with and without the settings (107 MB, nearly all of it the driver's).
 #include "host/sdl/heap_settings.h"
 
 // Any of the C library's headers defines __GLIBC__ (through <features.h>); it must come before

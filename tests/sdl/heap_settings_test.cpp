@@ -50,8 +50,8 @@ HeapOutcome takeAndFreeBlocks() {
     HeapOutcome outcome;
     const std::uintptr_t grown = programBreak();
     for (void* block : blocks) {
-        outcome.allInHeap =
-            outcome.allInHeap && block != nullptr && reinterpret_cast<std::uintptr_t>(block) < grown;
+        outcome.allInHeap = outcome.allInHeap && block != nullptr &&
+                            reinterpret_cast<std::uintptr_t>(block) < grown;
     }
     for (void* block : blocks) {
         std::free(block);
