@@ -10,6 +10,7 @@
 #include "host/frame_cap.h"
 #include "host/frame_step.h"
 #include "host/host_logic.h"
+#include "host/sdl/heap_settings.h"
 #include "host/sdl/quiet_audio.h"
 #include "host/sdl/sdl_options.h"
 #include "host/sdl/sdl_sound.h"
@@ -161,6 +162,7 @@ void setWindowCaption(const char* text) {
 }
 
 int main(int argc, char** argv) {
+    applyHeapSettings();
     std::string error;
     if (!parseProgramOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "kestrune: %s\n", error.c_str());
