@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and starts the effect, with data/ as its current directory. Installs the missing Debian
+# Builds and starts the effect, with data/ as its current directory and the arguments given
+# (scripts/run.sh --fullscreen, say). Installs the missing Debian
 # packages first (as root or through sudo): only those the build and the program need, and
 # those of a virtual X server when there is no display; the tests' are scripts/test.sh's.
 #
@@ -25,7 +26,7 @@ mkdir -p data
 
 if [ "$has_display" = 1 ]; then
   cd data
-  exec "$program"
+  exec "$program" "$@"
 fi
 
 echo "No display: running the effect in a virtual X server for ${RUN_SECONDS:-5} seconds."
@@ -40,7 +41,7 @@ start_virtual_display 1024x768 || { echo "could not start a virtual X server"; e
 # There is no GPU behind a virtual X server: Mesa's software renderer draws.
 export LIBGL_ALWAYS_SOFTWARE=1
 
-(cd data && exec "$program") &
+(cd data && exec "$program" "$@") &
 program_pid=$!
 window=""
 for _ in $(seq 200); do
