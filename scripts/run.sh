@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and starts the effect, with data/ as its current directory and the arguments given
-# (scripts/run.sh --fullscreen, say). Installs the missing Debian
-# packages first (as root or through sudo): only those the build and the program need, and
-# those of a virtual X server when there is no display; the tests' are scripts/test.sh's.
+# (scripts/run.sh --fullscreen, say). Installs the missing Debian packages first (as root or
+# through sudo): only those the build and the program need, and those of a virtual X server
+# when there is no display; the tests' are scripts/test.sh's.
 #
 # On a machine without a display it runs the program for a few seconds (RUN_SECONDS, default 5)
 # in a virtual X server instead, saves a picture of the window under out/, and prints the
