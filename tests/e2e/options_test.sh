@@ -30,22 +30,19 @@ client_size() {
   xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'
 }
 
-# Waits until the window's client size is SIZE; fails with WHAT and the size it has.
+# Waits until the window's client size is SIZE (or, given "not", is no longer SIZE); fails
+# with WHAT and the size it has.
 await_size() {
-  local size=$1 what=$2 tries=100
-  until [ "$(client_size)" = "$size" ]; do
+  local size=$1 what=$2 negate=${3:-} tries=100 now
+  while :; do
+    now=$(client_size)
+    if [ -n "$negate" ]; then
+      [ "$now" != "$size" ] && return 0
+    else
+      [ "$now" = "$size" ] && return 0
+    fi
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "$what: the window is $(client_size), not $size"
-    sleep 0.05
-  done
-}
-
-# Waits until the window's client size is no longer SIZE.
-await_size_not() {
-  local size=$1 what=$2 tries=100
-  while [ "$(client_size)" = "$size" ]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "$what: the window is still $size"
+    [ "$tries" -gt 0 ] || fail "$what: the window is ${negate:+still }$now"
     sleep 0.05
   done
 }
@@ -199,7 +196,7 @@ case_fullscreen() {
   await_size 1024x768 "--fullscreen"
   await_more_frames 1
   press F11
-  await_size_not 1024x768 "F11 from fullscreen"
+  await_size 1024x768 "F11 from fullscreen" not
   press Escape
   await_more_frames 1
   kill -0 "$program_pid" 2>/dev/null || fail "Escape ended a windowed program"
