@@ -313,31 +313,46 @@ case_resize_storm() {
     fail "the window did not stay at the last size"
   check_scene stormed "$final_width" "$final_height"
 
-  minimise_and_restore 2
+  minimise_and_restore
   check_scene restored "$final_width" "$final_height"
   close_program
   no_sanitizer_report
 }
 
-# A picture of the window at WIDTH x HEIGHT shows the whole scene: the arc across the middle,
-# the metal floor out to both bottom corners (a viewport left at an earlier size would leave
-# black beside or above it) and its streaks (not a smooth or garbled fill).
+# The window at WIDTH x HEIGHT comes to show the whole scene (await_picture).
 check_scene() {
-  local name=$1 width=$2 height=$3 shot
-  shot=$(screenshot "$name")
-  [ "$(identify -format '%wx%h' "$shot")" = "${width}x$height" ] ||
-    fail "$name: the picture is $(identify -format '%wx%h' "$shot"), not ${width}x$height"
+  local name=$1
+  await_picture "$name" "$name" shows_scene "$2" "$3"
+  echo "$name: $picture_verdict (picture $picture_tries)"
+}
+
+# A picture of WIDTH x HEIGHT shows the whole scene: the arc across the middle, the metal floor
+# out to both bottom corners (a viewport left at an earlier size would leave black beside or
+# above it) and its streaks (not a smooth or garbled fill).
+shows_scene() {
+  local shot=$1 width=$2 height=$3 size
+  size=$(identify -format '%wx%h' "$shot")
+  if [ "$size" != "${width}x$height" ]; then
+    echo "the picture is $size, not ${width}x$height"
+    return 1
+  fi
   local violet left right detail
   violet=$(violet_share "$shot" "$((width / 2))x$((height * 5 / 8))+$((width / 4))+0")
   left=$(brightness "$shot" "$((width / 8))x$((height / 10))+0+$((height * 9 / 10))")
   right=$(brightness "$shot" "$((width / 8))x$((height / 10))+$((width * 7 / 8))+$((height * 9 / 10))")
   detail=$(floor_detail "$shot")
-  echo "$name: violet share $violet, bottom corners $left and $right, floor detail $detail"
-  above "$violet" 0.002 || fail "$name: no arc across the middle ($violet)"
-  if ! above "$left" 0.05 || ! above "$right" 0.05; then
-    fail "$name: the floor does not reach the bottom corners ($left, $right)"
+  local measured="violet share $violet, bottom corners $left and $right, floor detail $detail"
+  if ! above "$violet" 0.002; then
+    echo "no arc across the middle; $measured"
+  elif ! above "$left" 0.05 || ! above "$right" 0.05; then
+    echo "the floor does not reach the bottom corners; $measured"
+  elif ! above "$detail" "$floor_threshold"; then
+    echo "the floor shows no metal; $measured"
+  else
+    echo "$measured"
+    return 0
   fi
-  above "$detail" "$floor_threshold" || fail "$name: the floor shows no metal ($detail)"
+  return 1
 }
 
 case $case_arg in

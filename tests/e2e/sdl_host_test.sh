@@ -121,6 +121,55 @@ screenshot() {
   echo "$work/$1.png"
 }
 
+# Takes pictures of the window as NAME until CHECK passes on one, for up to picture_seconds.
+# CHECK gets the picture's path and ARGS; it prints what it measured and returns 0 when the
+# picture shows what it must. Its words are left in picture_verdict and the number of pictures
+# taken in picture_tries; if no picture passed, the case fails with WHAT and the last words.
+#
+# A count of frames is no proof that a window shows its picture. Without a compositor a window
+# that has grown or come back has no contents until the program's next swap reaches it, and a
+# window manager may still be animating a restore: openbox maps the window inside a small frame
+# and grows the frame over a few tenths of a second, and a starved openbox takes longer while
+# the program goes on counting frames. Looking again until the picture is right waits for that.
+picture_seconds=10
+picture_verdict=""
+picture_tries=0
+await_picture() {
+  local name=$1 what=$2 check=$3
+  shift 3
+  local shot="$work/$name.png" started=$SECONDS
+  picture_tries=0
+  while :; do
+    picture_tries=$((picture_tries + 1))
+    if import -window "$window" "$shot" 2>/dev/null; then
+      picture_verdict=$("$check" "$shot" "$@") && return 0
+    else
+      picture_verdict="no picture of the window"
+    fi
+    [ $((SECONDS - started)) -lt "$picture_seconds" ] ||
+      fail "$what: $picture_verdict (the last of $picture_tries pictures in $picture_seconds s)"
+    sleep 0.1
+  done
+}
+
+# The picture is WIDTHxHEIGHT and the arc crosses the middle half of it, in its upper 5/8
+# (the camera sways, so the arc crosses the middle columns at varying heights).
+shows_arc() {
+  local shot=$1 width=$2 height=$3 size share
+  size=$(identify -format '%wx%h' "$shot")
+  if [ "$size" != "${width}x$height" ]; then
+    echo "the picture is $size, not ${width}x$height"
+    return 1
+  fi
+  share=$(violet_share "$shot" "$((width / 2))x$((height * 5 / 8))+$((width / 4))+0")
+  if above "$share" 0.002; then
+    echo "violet share $share"
+  else
+    echo "no arc across the middle (violet share $share)"
+    return 1
+  fi
+}
+
 # The share of pixels in a region (WxH+X+Y) that are the arc's violet: blue above green and
 # red at least green, and not near black.
 violet_share() {
@@ -287,13 +336,10 @@ case_resize() {
   await_more_frames 1
   xdotool windowsize "$window" 800 600
   await '^size 800 600$' 1 5 || fail "the window did not take the new size"
-  await_more_frames 2
-  local shot share
-  shot=$(screenshot resized)
-  [ "$(identify -format '%wx%h' "$shot")" = 800x600 ] || fail "the picture is not 800x600"
+  await_more_frames 1
   # The viewport follows the window: the picture fills it, the arc still across the middle.
-  share=$(violet_share "$shot" 400x375+200+0)
-  above "$share" 0.002 || fail "no arc after the resize ($share)"
+  await_picture resized "after the resize" shows_arc 800 600
+  echo "resized: $picture_verdict (picture $picture_tries)"
   # A height of 0 is a size the program must live through.
   xdotool windowsize "$window" 300 1 >/dev/null 2>&1
   await_more_frames 1
@@ -337,16 +383,19 @@ start_window_manager() {
   done
 }
 
-# Minimises the window through the window manager and restores it; the program must go on
-# rendering while minimised (for FRAMES more captions) and after.
+# Minimises the window through the window manager and restores it. Minimised, the program
+# need not draw (nothing of it shows), so only its staying alive is checked; once back, its
+# frames must go on. Whether it shows its picture again is the caller's check (await_picture).
 minimise_and_restore() {
-  local frames=$1
   xdotool windowminimize "$window"
   await '^unmapped$' 1 5 || fail "the window did not minimise"
-  await_more_frames "$frames"
+  sleep 0.5
+  if grep -qE '^(exit|signal) ' "$log" || ! kill -0 "$program_pid" 2>/dev/null; then
+    fail "ended while minimised with '$(grep -E '^(exit|signal) ' "$log")'"
+  fi
   xdotool windowactivate "$window" 2>/dev/null
   await '^mapped$' 1 5 || fail "the window did not come back"
-  await_more_frames 2
+  await_more_frames 1
 }
 
 # Minimising needs a window manager; this case runs its own X server with one, so that it
@@ -367,11 +416,9 @@ case_window_manager() {
   IFS=, read -r left right top bottom <<<"$extents"
   [ $((width + left + right))x$((height + top + bottom)) = 640x480 ] ||
     fail "the outer size is $((width + left + right))x$((height + top + bottom)) (client ${width}x$height, frame $extents), not 640x480"
-  minimise_and_restore 1
-  local shot share
-  shot=$(screenshot restored)
-  share=$(violet_share "$shot" "$((width / 2))x$((height * 5 / 8))+$((width / 4))+0")
-  above "$share" 0.002 || fail "no arc after restoring the window ($share)"
+  minimise_and_restore
+  await_picture restored "after restoring the window" shows_arc "$width" "$height"
+  echo "restored: $picture_verdict (picture $picture_tries)"
   close_program
 }
 
