@@ -3,6 +3,12 @@
 FrameCap::FrameCap(int maxFps, std::int64_t frequency)
     : period_(maxFps > 0 ? frequency / maxFps : 0) {}
 
+FrameCap FrameCap::everyCounts(std::int64_t period) {
+    FrameCap cap(0, 0);
+    cap.period_ = period > 0 ? period : 0;
+    return cap;
+}
+
 std::int64_t FrameCap::waitAfterFrame(std::int64_t now) {
     if (period_ <= 0) {
         return 0;

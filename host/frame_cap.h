@@ -10,6 +10,8 @@ class FrameCap {
   public:
     // At most maxFps frames a second of a counter that runs at frequency; 0 for no cap.
     FrameCap(int maxFps, std::int64_t frequency);
+    // At most one frame every period counts, for a cap given as a delay; 0 for no cap.
+    static FrameCap everyCounts(std::int64_t period);
     // Called after each frame with the counter's reading; returns how many counts to sleep
     // before the next frame (0: go on at once).
     std::int64_t waitAfterFrame(std::int64_t now);

@@ -1,7 +1,6 @@
 // Keeps the audio library's own complaints off the terminal: on a machine without a sound card
 // ALSA prints a line for every device SDL tries, though the program simply stays silent there.
+// silenceAudioLibrary is declared with the other sound-loop steps, in host/sound_loop.h.
 #pragma once
 
-// Gives ALSA's error hook a handler that drops its messages, where ALSA is installed; nothing
-// otherwise. Call before the first sound is opened.
-void silenceAudioLibrary();
+#include "host/sound_loop.h"

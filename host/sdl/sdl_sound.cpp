@@ -16,6 +16,7 @@
 #include <cstring>
 
 namespace {
+bool loopAllowed = true;
 bool audioStarted = false;
 SDL_AudioDeviceID device = 0;
 Uint8* samples = nullptr;
@@ -74,8 +75,15 @@ bool openLoop() {
 }
 } // namespace
 
+void allowSoundLoop(bool allowed) {
+    loopAllowed = allowed;
+    if (!allowed) {
+        stopSoundLoop();
+    }
+}
+
 void playSoundLoop() {
-    if (!openLoop()) {
+    if (!loopAllowed || !openLoop()) {
         return;
     }
     SDL_LockAudioDevice(device);

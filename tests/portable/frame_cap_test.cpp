@@ -27,3 +27,11 @@ TEST(FrameCap, AFrameMoreThanAPeriodLateStartsTheScheduleAgain) {
     EXPECT_EQ(cap.waitAfterFrame(900), 100); // deadline 1000, not 200
     EXPECT_EQ(cap.waitAfterFrame(1010), 90);
 }
+
+TEST(FrameCap, APeriodInCountsKeepsTheSameSchedule) {
+    FrameCap cap = FrameCap::everyCounts(100);
+    EXPECT_EQ(cap.waitAfterFrame(20), 100);
+    EXPECT_EQ(cap.waitAfterFrame(137), 83);
+    FrameCap none = FrameCap::everyCounts(0);
+    EXPECT_EQ(none.waitAfterFrame(5), 0);
+}

@@ -1,0 +1,34 @@
+// The screensaver hack's command line, in the spellings the screensaver daemon and its older
+// configurations use: every option with two dashes or with one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class HackTarget {
+    OwnWindow,   // --window, or no option: a window of its own, to try it by hand
+    Root,        // --root: XSCREENSAVER_WINDOW when set, otherwise the real root window
+    GivenWindow, // --window-id ID
+};
+
+struct HackOptions {
+    HackTarget target = HackTarget::OwnWindow;
+    unsigned long windowId = 0; // for GivenWindow
+    bool fps = false;
+    bool sound = false;
+    bool help = false;
+    // Microseconds from the start of one frame to the start of the next; 0 for no cap. The
+    // default is a 60 Hz pace.
+    std::int64_t delayMicroseconds = 16667;
+};
+
+// Parses the arguments after the program name. False with a one-line message (without the
+// program's name) for an unknown option, a missing or bad value, or a stray argument.
+bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* error);
+
+// A window id as the daemon and users write it: decimal, or hexadecimal after 0x. False for
+// anything else, for 0 and for a number beyond the 29 bits of an X resource id.
+bool parseWindowId(const std::string& text, unsigned long* id);
+
+// The --help text.
+const char* hackUsage();
