@@ -10,7 +10,7 @@
 #include "host/frame_cap.h"
 #include "host/frame_step.h"
 #include "host/host_logic.h"
-#include "host/sdl/heap_settings.h"
+#include "host/heap_settings.h"
 #include "host/sdl/quiet_audio.h"
 #include "host/sdl/sdl_options.h"
 #include "host/sdl/sdl_sound.h"

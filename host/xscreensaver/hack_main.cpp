@@ -13,6 +13,7 @@
 // sound loop (host/sdl/sdl_sound.cpp, through host/sound_loop.h).
 #include "host/frame_cap.h"
 #include "host/frame_step.h"
+#include "host/heap_settings.h"
 #include "host/host_logic.h"
 #include "host/sound_loop.h"
 #include "host/startup.h"
@@ -412,6 +413,7 @@ int platform::runEventLoop() {
 void setWindowCaption(const char*) {}
 
 int main(int argc, char** argv) {
+    applyHeapSettings();
     std::string error;
     if (!parseHackOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s: %s\n", programName, error.c_str());

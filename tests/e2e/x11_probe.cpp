@@ -10,11 +10,18 @@
 //   x11_probe close WINDOW
 //       Asks WINDOW to close the way a window manager's close button does: a WM_DELETE_WINDOW
 //       client message. It does not destroy or kill anything.
+//   x11_probe host WIDTHxHEIGHT[+X+Y] [single]
+//       Plays the screensaver daemon's part: makes and maps a top-level window of that size (at
+//       the origin, or at X, Y), prints "window 0xID", then reads commands from stdin, one a
+//       line, and answers each once the server has done it: "size W H" resizes the window
+//       ("size W H"), "destroy" destroys it ("destroyed"). Exits at the end of stdin. With "single" the window's visual is a
+//       single-buffered GL one, which a program that draws double-buffered cannot use as it is.
 //
 // It does not find windows by name, send keys or take pictures: xdotool and ImageMagick do.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <GL/glx.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -210,6 +217,67 @@ int requestClose(const char* windowText) {
     return 0;
 }
 
+int host(const char* sizeText, bool single) {
+    unsigned width = 0;
+    unsigned height = 0;
+    int x = 0;
+    int y = 0;
+    const int fields = std::sscanf(sizeText, "%ux%u+%d+%d", &width, &height, &x, &y);
+    if ((fields != 2 && fields != 4) || width == 0 || height == 0) {
+        std::fprintf(stderr, "x11_probe: not a size: %s\n", sizeText);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11_probe: cannot open the display\n");
+        return 2;
+    }
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    if (single) {
+        int attributes[] = {GLX_RGBA, None};
+        XVisualInfo* info = glXChooseVisual(display, screen, attributes);
+        int doubleBuffer = 1;
+        if (info == nullptr || glXGetConfig(display, info, GLX_DOUBLEBUFFER, &doubleBuffer) != 0 ||
+            doubleBuffer != 0) {
+            std::fprintf(stderr, "x11_probe: no single-buffered GL visual\n");
+            return 2;
+        }
+        visual = info->visual;
+        depth = info->depth;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, depth,
+                      InputOutput, visual, CWColormap | CWBackPixel | CWBorderPixel, &attributes);
+    XStoreName(display, window, "x11_probe host");
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::printf("window 0x%lx\n", window);
+    std::fflush(stdout);
+    char line[128];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        unsigned w = 0;
+        unsigned h = 0;
+        if (std::sscanf(line, "size %u %u", &w, &h) == 2) {
+            XResizeWindow(display, window, w, h);
+            XSync(display, False);
+            std::printf("size %u %u\n", w, h);
+        } else if (std::strncmp(line, "destroy", 7) == 0) {
+            XDestroyWindow(display, window);
+            XSync(display, False);
+            std::printf("destroyed\n");
+        }
+        std::fflush(stdout);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +287,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
         return requestClose(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: x11_probe run LOG -- PROGRAM [ARGS...] | x11_probe close WINDOW\n");
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "single") == 0)) &&
+        std::strcmp(argv[1], "host") == 0) {
+        return host(argv[2], argc == 4);
+    }
+    std::fprintf(stderr, "usage: x11_probe run LOG -- PROGRAM [ARGS...] | x11_probe close WINDOW"
+                         " | x11_probe host WIDTHxHEIGHT[+X+Y] [single]\n");
     return 2;
 }

@@ -2,7 +2,7 @@
 // driver's larger per-frame ones come from the heap rather than from mappings of their own, and
 // freeing many of them keeps the heap instead of shrinking it. Only glibc's heap has these
 // settings; a sanitizer's heap has its own rules.
-#include "host/sdl/heap_settings.h"
+#include "host/heap_settings.h"
 
 #include <gtest/gtest.h>
 

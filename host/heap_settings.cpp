@@ -23,7 +23,7 @@
 //   still let some launches trim every frame; 8 MiB did not in the runs tried. At most that
 //   much free memory stays with the program; in practice its resident size after 20 s was the
 //   same with and without the settings (107 MB).
-#include "host/sdl/heap_settings.h"
+#include "host/heap_settings.h"
 
 // Any of the C library's headers defines __GLIBC__ (through <features.h>); it must come before
 // the test of it, or the settings are silently compiled out.

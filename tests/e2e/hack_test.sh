@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# End-to-end tests of the screensaver hack: kestrune-hack drawing into a window another client
+# made, as the screensaver daemon makes one, into the root window and into a window of its own;
+# its size followed, its end on SIGTERM and on the window's end, its frame cap by CPU time, its
+# configuration file against its options, and the real daemon launching it.
+#
+#   hack_test.sh CASE
+#
+# Each case runs on an X server of its own (start_private_display), so they run side by side
+# and take no lock. The helpers and the environment are those of sdl_host_test.sh, with
+# KESTRUNE_HACK and KESTRUNE_HACK_CONFIG from CMake. Exit: 0 passed, 1 failed, 77 skipped.
+set -uo pipefail
+
+case_arg=$1
+# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
+source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hack.$case_arg"
+
+host_pid=""
+host_in=""
+daemon_pid=""
+stop_all() {
+  [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
+  [ -n "$host_in" ] && exec {host_in}>&-
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  stop_private_x
+}
+extra_cleanup=stop_all
+
+# Makes a window of SIZE the way the daemon would (x11_probe host; "single" for a visual the
+# hack cannot draw into as it is) and leaves its id in window.
+start_host() {
+  mkfifo "$work/host.in"
+  "$X11_PROBE" host "$@" <"$work/host.in" >"$work/host.out" 2>&1 &
+  host_pid=$!
+  exec {host_in}>"$work/host.in"
+  await_host_line '^window ' || fail "the host window did not appear: $(cat "$work/host.out")"
+  window=$(sed -n 's/^window //p' "$work/host.out")
+}
+await_host_line() {
+  local tries=100
+  until grep -qE "$1" "$work/host.out"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.05
+  done
+}
+# Resizes the host window to W H and waits until the server has done it.
+resize_host() {
+  echo "size $1 $2" >&"$host_in"
+  await_host_line "^size $1 $2\$" || fail "the host window did not take the size $1x$2"
+}
+
+# Starts the hack with ARGS from a folder without data files (it must find its own), its
+# environment from hack_env; stderr goes to $work/stderr.
+hack_env=()
+start_hack() {
+  (cd "$work" && exec env "${hack_env[@]}" "$KESTRUNE_HACK" "$@") \
+    >"$work/stdout" 2>"$work/stderr" &
+  program_pid=$!
+}
+
+# Waits up to SECONDS for the hack to end and expects exit code 0.
+expect_end() {
+  local seconds=$1 what=$2 tries=$(($1 * 20)) code
+  while kill -0 "$program_pid" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "$what: still running after $seconds s"
+    sleep 0.05
+  done
+  wait "$program_pid"
+  code=$?
+  program_pid=""
+  [ "$code" -eq 0 ] || fail "$what: exit code $code, not 0"
+}
+
+# The children the hack made inside the host window, one "WxH" a line.
+children_of_host() {
+  xwininfo -children -id "$window" | grep -E '^ +0x' | grep -oE '[0-9]+x[0-9]+\+' | tr -d +
+}
+
+# The daemon's way: --root with XSCREENSAVER_WINDOW in hex. The window's visual suits GL, so the
+# hack draws into it directly; it follows a resize, and the window's end ends it at once.
+case_daemon_window() {
+  start_private_display 1024x768
+  start_host 640x480
+  hack_env=(XSCREENSAVER_WINDOW="$window")
+  start_hack --root
+  await_picture first "in the host window" shows_arc 640 480
+  echo "host window: $picture_verdict (picture $picture_tries)"
+  [ -z "$(children_of_host)" ] || fail "the hack made a child in a window it can draw into"
+  resize_host 800 600
+  await_picture resized "after the resize" shows_arc 800 600
+  echo "resized: $picture_verdict (picture $picture_tries)"
+  echo destroy >&"$host_in"
+  await_host_line '^destroyed$' || fail "the host window was not destroyed"
+  expect_end 1 "after the window's end"
+  [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 3 "$work/stderr")"
+}
+
+# A window whose visual has no double buffer, given by decimal id and a single dash: the hack
+# draws in a child of the window's size and keeps it at that size; SIGTERM ends it at once.
+case_child_window() {
+  start_private_display 1024x768
+  start_host 400x300 single
+  start_hack -window-id "$((window))"
+  await_picture first "in the single-buffered window" shows_arc 400 300
+  echo "through a child: $picture_verdict (picture $picture_tries)"
+  [ "$(children_of_host)" = 400x300 ] || fail "the children are '$(children_of_host)', not one of 400x300"
+  resize_host 600 450
+  local tries=40
+  until [ "$(children_of_host)" = 600x450 ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the child did not follow the resize: '$(children_of_host)'"
+    sleep 0.05
+  done
+  await_picture resized "after the resize" shows_arc 600 450
+  kill -TERM "$program_pid"
+  expect_end 1 "after SIGTERM"
+}
+
+# --root without XSCREENSAVER_WINDOW: the root window; --fps reports on stderr once a second.
+case_root() {
+  start_private_display 800x600
+  hack_env=(-u XSCREENSAVER_WINDOW)
+  start_hack --root --fps
+  window=root
+  await_picture root "on the root window" shows_arc 800 600
+  echo "root: $picture_verdict (picture $picture_tries)"
+  local tries=60
+  until [ "$(grep -cE '^kestrune-hack: [0-9]+\.[0-9] fps$' "$work/stderr")" -ge 2 ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "--fps: no two rate lines in 3 s: $(cat "$work/stderr")"
+    sleep 0.05
+  done
+  ! grep -vqE '^kestrune-hack: [0-9]+\.[0-9] fps$' "$work/stderr" ||
+    fail "--fps: other lines on stderr: $(grep -vE 'fps$' "$work/stderr" | head -n 3)"
+  kill -TERM "$program_pid"
+  expect_end 1 "after SIGTERM"
+}
+
+# No option, and --window: a window of its own, which a close request ends.
+case_own_window() {
+  start_private_display 1024x768
+  local args
+  for args in "" --window; do
+    rm -f "$log"
+    # shellcheck disable=SC2086 # no argument at all for the first
+    (cd "$work" && exec "$X11_PROBE" run "$log" -- "$KESTRUNE_HACK" $args) \
+      >"$work/stdout" 2>"$work/stderr" &
+    probe_pid=$!
+    await '^window ' 1 15 || fail "'$args': no window of its own appeared"
+    window=$(sed -n 's/^window //p' "$log")
+    program_pid=$(sed -n 's/^pid //p' "$log")
+    await_picture "own${args}" "'$args': in its own window" shows_arc 640 480
+    "$X11_PROBE" close "$window"
+    await '^(exit|signal) ' 1 5 || fail "'$args': still running 5 s after the close request"
+    grep -qx 'exit 0' "$log" || fail "'$args': ended with '$(grep -E '^(exit|signal) ' "$log")'"
+    wait "$probe_pid"
+    program_pid=""
+  done
+}
+
+# The CPU time, in clock ticks, the process has used so far.
+cpu_ticks() {
+  awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# The default cap and a slower one each use under half the CPU time of the uncapped run. The
+# three run side by side over the same 2 s, so a load on the machine weighs on all of them, each
+# in a small window of its own (small, so that software GL draws well above 60 frames a second
+# uncapped, as a graphics card would).
+case_delay() {
+  start_private_display 1024x768
+  local names=(uncapped default slow) args=("--delay 0" "" "-delay 50000")
+  local hosts=() pids=() index
+  for index in 0 1 2; do
+    # Its stdin stays open, without commands, for as long as the case can take.
+    sleep 60 | "$X11_PROBE" host "320x240+$((index * 340))+0" >"$work/host$index.out" 2>&1 &
+    hosts+=($!)
+  done
+  for index in 0 1 2; do
+    local tries=100
+    until grep -q '^window ' "$work/host$index.out"; do
+      tries=$((tries - 1))
+      [ "$tries" -gt 0 ] || fail "host window $index did not appear"
+      sleep 0.05
+    done
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    XSCREENSAVER_WINDOW=$(sed -n 's/^window //p' "$work/host$index.out") \
+      "$KESTRUNE_HACK" --root ${args[$index]} 2>"$work/stderr$index" &
+    pids+=($!)
+  done
+  # Killed at the end whatever happens.
+  extra_cleanup="kill ${pids[*]} ${hosts[*]} 2>/dev/null; stop_all"
+  for index in 0 1 2; do
+    window=$(sed -n 's/^window //p' "$work/host$index.out")
+    await_picture "cpu-${names[$index]}" "${names[$index]}" shows_arc 320 240
+  done
+  local before=() used=()
+  for index in 0 1 2; do before+=("$(cpu_ticks "${pids[$index]}")"); done
+  sleep 2
+  for index in 0 1 2; do used+=($(($(cpu_ticks "${pids[$index]}") - before[index]))); done
+  for index in 0 1 2; do
+    kill -TERM "${pids[$index]}"
+    wait "${pids[$index]}" || fail "${names[$index]}: exit code $? after SIGTERM"
+  done
+  echo "CPU ticks over 2 s: --delay 0 ${used[0]}, default ${used[1]}, -delay 50000 ${used[2]}"
+  [ "${used[0]}" -gt 20 ] || fail "the uncapped run used only ${used[0]} ticks in 2 s"
+  [ $((used[1] * 2)) -lt "${used[0]}" ] || fail "the default cap: ${used[1]} ticks, uncapped ${used[0]}"
+  [ $((used[2] * 2)) -lt "${used[0]}" ] || fail "-delay 50000: ${used[2]} ticks, uncapped ${used[0]}"
+}
+
+# Without --sound nothing is played; with it, the loop goes to SDL's disk driver.
+case_sound() {
+  start_private_display 800x600
+  local args
+  for args in "" --sound; do
+    rm -f "$work/audio.raw"
+    hack_env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw")
+    # shellcheck disable=SC2086
+    start_hack --root --fps $args
+    local tries=100
+    until [ "$(grep -c fps "$work/stderr")" -ge 2 ]; do
+      tries=$((tries - 1))
+      [ "$tries" -gt 0 ] || fail "'$args': no frames"
+      sleep 0.05
+    done
+    kill -TERM "$program_pid"
+    expect_end 1 "'$args': after SIGTERM"
+    if [ -z "$args" ]; then
+      [ ! -s "$work/audio.raw" ] || fail "without --sound, $(stat -c %s "$work/audio.raw") bytes were played"
+    else
+      [ "$(stat -c %s "$work/audio.raw" 2>/dev/null || echo 0)" -gt 10000 ] ||
+        fail "--sound: the loop was not played"
+    fi
+  done
+}
+
+# --help lists every option; a bad option or value ends with one line and exit 2, before any
+# display is needed; the configuration parses and names only options the hack takes.
+case_command_line() {
+  local out err code option
+  out=$(env -u DISPLAY "$KESTRUNE_HACK" --help 2>"$work/stderr")
+  code=$?
+  [ "$code" -eq 0 ] && [ ! -s "$work/stderr" ] || fail "--help: exit code $code"
+  for option in --root --window-id --window --delay --fps --sound --help; do
+    grep -qe "$option" <<<"$out" || fail "--help does not list $option"
+  done
+  local args named
+  while IFS='|' read -r args named; do
+    # shellcheck disable=SC2086 # the table's arguments are split on purpose
+    env -u DISPLAY timeout 10 "$KESTRUNE_HACK" $args >"$work/stdout" 2>"$work/stderr"
+    code=$?
+    err=$(cat "$work/stderr")
+    [ "$code" -eq 2 ] || fail "'$args': exit code $code, not 2 ($err)"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] && [[ $err == kestrune-hack:* ]] ||
+      fail "'$args': not one line of the hack's: $err"
+    grep -qF -- "$named" <<<"$err" || fail "'$args': the message does not name $named: $err"
+    [ ! -s "$work/stdout" ] || fail "'$args': wrote to stdout"
+  done <<'TABLE'
+--bogus|--bogus
+-x|-x
+stray|stray
+--window-id|--window-id
+--window-id 0|'0'
+--window-id 12ab|12ab
+--window-id 0x|0x
+--window-id 0xzz|0xzz
+--window-id 017x|017x
+--window-id 0x40000000|0x40000000
+--delay|--delay
+--delay -5|-5
+--delay 10000001|10000001
+--delay 1.5|1.5
+--fps=1|--fps
+--root=yes|--root
+TABLE
+  # No display: one line giving the cause, exit 1.
+  env -u DISPLAY "$KESTRUNE_HACK" --root >/dev/null 2>"$work/stderr"
+  code=$?
+  [ "$code" -eq 1 ] && [ "$(cat "$work/stderr")" = "kestrune-hack: cannot open the display (is DISPLAY set?)" ] ||
+    fail "no display: exit code $code, $(cat "$work/stderr")"
+
+  command -v xmllint >/dev/null || skip "xmllint is not installed"
+  xmllint --noout "$KESTRUNE_HACK_CONFIG" || fail "the configuration does not parse"
+  local name command_arg
+  name=$(xmllint --xpath 'string(/screensaver/@name)' "$KESTRUNE_HACK_CONFIG")
+  command_arg=$(xmllint --xpath 'string(/screensaver/command/@arg)' "$KESTRUNE_HACK_CONFIG")
+  [ "$name" = kestrune ] && [ "$command_arg" = --root ] ||
+    fail "the configuration names '$name' with '$command_arg'"
+  # Every argument a setting can give, with its placeholder filled, is one the hack takes (the
+  # parser reads them all before --help ends it); and every option but --help and the window
+  # choices has a setting.
+  local settings=() arg
+  while read -r arg; do
+    [ -n "$arg" ] && settings+=("${arg//%/20000}")
+  done < <(xmllint --xpath '//@arg | //@arg-set | //@arg-unset' "$KESTRUNE_HACK_CONFIG" |
+    sed -E 's/ *arg(-set|-unset)?="([^"]*)"/\2\n/g')
+  [ "${#settings[@]}" -ge 3 ] || fail "the configuration has only ${#settings[*]} arguments"
+  # shellcheck disable=SC2068 # each setting's words are arguments of their own
+  env -u DISPLAY "$KESTRUNE_HACK" ${settings[@]} --help >/dev/null 2>"$work/stderr" ||
+    fail "the hack refuses the configuration's arguments (${settings[*]}): $(cat "$work/stderr")"
+  for option in --delay --sound --fps; do
+    [[ " ${settings[*]} " == *" $option "* ]] || fail "the configuration has no setting for $option"
+  done
+  echo "configuration arguments: ${settings[*]}"
+}
+
+"case_$case_arg"
+echo "PASS (hack.$case_arg)"
