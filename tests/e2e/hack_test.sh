@@ -306,5 +306,67 @@ TABLE
   echo "configuration arguments: ${settings[*]}"
 }
 
+# Whether a process of the hack in PREFIX is running.
+hack_running() {
+  pgrep -f "^$1/libexec/xscreensaver/kestrune-hack" >/dev/null
+}
+
+# The real daemon: Debian's xscreensaver, as an unprivileged user (it launches no hack as root),
+# with a settings file of one hack, no splash, no lock and no fades. -activate blanks the screen
+# and launches the hack, which draws the effect over all of it; -deactivate ends it. The hack
+# runs from a copy laid out as the package installs it (libexec/xscreensaver/ and
+# share/kestrune/), where any user can reach it and it finds its data files by itself.
+case_daemon() {
+  command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
+    skip "xscreensaver is not installed"
+  start_private_display 800x600
+  local prefix
+  prefix=$(mktemp -d /tmp/kestrune-hack.XXXXXX) || fail "no temporary folder"
+  extra_cleanup="stop_daemon; rm -rf '$prefix'; stop_all"
+  mkdir -p "$prefix/libexec/xscreensaver" "$prefix/share/kestrune" "$prefix/home"
+  cp "$KESTRUNE_HACK" "$prefix/libexec/xscreensaver/kestrune-hack"
+  cp "$KESTRUNE_DATA_DIR"/* "$prefix/share/kestrune/"
+  printf '%s\n' "mode:		one" "selected:	0" "lock:		False" "splash:		False" \
+    "fade:		False" "unfade:		False" "timeout:	1:00:00" "dpmsEnabled:	False" \
+    "programs:	\"Kestrune\" $prefix/libexec/xscreensaver/kestrune-hack --root" \
+    >"$prefix/home/.xscreensaver"
+  chmod -R a+rX "$prefix"
+  local as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$prefix/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  (cd "$prefix/home" && exec "${as_user[@]}" env HOME="$prefix/home" xscreensaver -no-splash) \
+    >"$work/daemon.log" 2>&1 &
+  daemon_pid=$!
+  local tries=200
+  until xscreensaver-command -version >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the daemon did not answer: $(tail -n 5 "$work/daemon.log")"
+    sleep 0.05
+  done
+  hack_running "$prefix" && fail "the hack runs before -activate"
+  xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+  window=root
+  await_picture daemon "the blanked screen" shows_arc 800 600
+  echo "blanked: $picture_verdict (picture $picture_tries)"
+  hack_running "$prefix" || fail "no process of the hack while the screen shows the arc"
+  xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
+  tries=100
+  while hack_running "$prefix"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the hack still runs 5 s after -deactivate"
+    sleep 0.05
+  done
+  ! grep -q '^kestrune-hack: ' "$work/daemon.log" ||
+    fail "the hack complained: $(grep '^kestrune-hack: ' "$work/daemon.log" | head -n 3)"
+}
+stop_daemon() {
+  [ -n "$daemon_pid" ] || return 0
+  kill "$daemon_pid" 2>/dev/null
+  wait "$daemon_pid" 2>/dev/null
+  daemon_pid=""
+}
+
 "case_$case_arg"
 echo "PASS (hack.$case_arg)"
