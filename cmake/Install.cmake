@@ -2,7 +2,7 @@
 #
 # The effect opens its four files by bare name from the current folder. On Linux the real
 # program goes to libexec/kestrune/ and bin/kestrune is a launcher that enters the data folder
-# first; on Windows the .exe sits beside its data files, since Explorer starts a program in its
+# first (the screensaver hack enters it itself, as the daemon starts it from anywhere); on Windows the .exe sits beside its data files, since Explorer starts a program in its
 # own folder. Targets are installed only where this build has them (the capture tool needs the
 # headless context, which Windows builds lack).
 include(GNUInstallDirs)
@@ -45,6 +45,13 @@ if(TARGET kestrune)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Uncompressed: man reads them as they are, and the package stays a plain copy of the tree.
   install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+# The screensaver hack where XScreenSaver looks for hacks, by the name its configuration file
+# gives it (the daemon and its settings match a program to its file by name), and that file.
+if(TARGET kestrune-hack)
+  install(PROGRAMS $<TARGET_FILE:kestrune-hack> DESTINATION ${KESTRUNE_HACK_DIR} RENAME kestrune)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/xscreensaver/kestrune.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -87,6 +87,9 @@ case_daemon_window() {
   start_hack --root
   await_picture first "in the host window" shows_arc 640 480
   echo "host window: $picture_verdict (picture $picture_tries)"
+  # Started in a folder without data, a built hack reads the source tree's data folder.
+  [ "$(readlink "/proc/$program_pid/cwd")" = "$(realpath "$KESTRUNE_DATA_DIR")" ] ||
+    fail "the hack runs in $(readlink "/proc/$program_pid/cwd"), not in $KESTRUNE_DATA_DIR"
   [ -z "$(children_of_host)" ] || fail "the hack made a child in a window it can draw into"
   resize_host 800 600
   await_picture resized "after the resize" shows_arc 800 600
@@ -308,14 +311,14 @@ TABLE
 
 # Whether a process of the hack in PREFIX is running.
 hack_running() {
-  pgrep -f "^$1/libexec/xscreensaver/kestrune-hack" >/dev/null
+  pgrep -f "^$1/libexec/xscreensaver/kestrune " >/dev/null
 }
 
 # The real daemon: Debian's xscreensaver, as an unprivileged user (it launches no hack as root),
 # with a settings file of one hack, no splash, no lock and no fades. -activate blanks the screen
 # and launches the hack, which draws the effect over all of it; -deactivate ends it. The hack
-# runs from a copy laid out as the package installs it (libexec/xscreensaver/ and
-# share/kestrune/), where any user can reach it and it finds its data files by itself.
+# runs from a copy laid out as the package installs it (libexec/xscreensaver/kestrune and
+# share/kestrune/), where any user can reach it, and must find its data files there by itself.
 case_daemon() {
   command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
     skip "xscreensaver is not installed"
@@ -324,11 +327,11 @@ case_daemon() {
   prefix=$(mktemp -d /tmp/kestrune-hack.XXXXXX) || fail "no temporary folder"
   extra_cleanup="stop_daemon; rm -rf '$prefix'; stop_all"
   mkdir -p "$prefix/libexec/xscreensaver" "$prefix/share/kestrune" "$prefix/home"
-  cp "$KESTRUNE_HACK" "$prefix/libexec/xscreensaver/kestrune-hack"
+  cp "$KESTRUNE_HACK" "$prefix/libexec/xscreensaver/kestrune"
   cp "$KESTRUNE_DATA_DIR"/* "$prefix/share/kestrune/"
   printf '%s\n' "mode:		one" "selected:	0" "lock:		False" "splash:		False" \
     "fade:		False" "unfade:		False" "timeout:	1:00:00" "dpmsEnabled:	False" \
-    "programs:	\"Kestrune\" $prefix/libexec/xscreensaver/kestrune-hack --root" \
+    "programs:	\"Kestrune\" $prefix/libexec/xscreensaver/kestrune --root" \
     >"$prefix/home/.xscreensaver"
   chmod -R a+rX "$prefix"
   local as_user=()
@@ -350,7 +353,12 @@ case_daemon() {
   window=root
   await_picture daemon "the blanked screen" shows_arc 800 600
   echo "blanked: $picture_verdict (picture $picture_tries)"
-  hack_running "$prefix" || fail "no process of the hack while the screen shows the arc"
+  local hack_pid
+  hack_pid=$(pgrep -f "^$prefix/libexec/xscreensaver/kestrune ") ||
+    fail "no process of the hack while the screen shows the arc"
+  # The core reads its files by bare name from the folder the hack entered.
+  [ "$(readlink "/proc/$hack_pid/cwd")" = "$prefix/share/kestrune" ] ||
+    fail "the hack runs in $(readlink "/proc/$hack_pid/cwd"), not in the installed data folder"
   xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
   tries=100
   while hack_running "$prefix"; do

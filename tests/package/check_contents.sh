@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The unpacked package: its files in their folders, its icons, its copyright file, its declared
-# dependencies, and the capture tool run from the unpacked tree, in a folder without data,
-# finding the installed data.
+# dependencies, the screensaver hack and its configuration where XScreenSaver looks, and the
+# capture tool run from the unpacked tree, in a folder without data, finding the installed data.
 # Usage: check_contents.sh SCRATCH HAS-EFFECT SOURCE-DIR
 set -uo pipefail
 scratch=$1
@@ -16,7 +16,8 @@ expected=(usr/bin/kestrune-capture usr/share/kestrune/metal2.jpg usr/share/kestr
           usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav
           usr/share/doc/kestrune/copyright)
 if [ "$has_effect" = 1 ]; then
-  expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune)
+  expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune usr/libexec/xscreensaver/kestrune
+             usr/share/xscreensaver/config/kestrune.xml)
 fi
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
@@ -33,9 +34,22 @@ for side in 48 256; do
 done
 cmp -s "$root/usr/share/icons/hicolor/scalable/apps/kestrune.svg" "$source/docs/icon/kestrune.svg" ||
   fail "the package's scalable icon is not docs/icon/kestrune.svg"
-for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune; do
+for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune \
+               usr/libexec/xscreensaver/kestrune; do
   [ ! -e "$root/$program" ] || [ -x "$root/$program" ] || fail "/$program is not executable"
 done
+
+# The hack answers to its name, and its configuration is the source tree's, naming the hack by
+# the name it is installed under.
+if [ "$has_effect" = 1 ] && [ -x "$root/usr/libexec/xscreensaver/kestrune" ]; then
+  env -u DISPLAY "$root/usr/libexec/xscreensaver/kestrune" --help | grep -q -- '--root' ||
+    fail "the unpacked hack's --help does not list --root"
+  config=$root/usr/share/xscreensaver/config/kestrune.xml
+  cmp -s "$config" "$source/host/xscreensaver/kestrune.xml" ||
+    fail "the package's hack configuration is not host/xscreensaver/kestrune.xml"
+  grep -q '<screensaver name="kestrune" ' "$config" ||
+    fail "the configuration does not name the installed hack, kestrune"
+fi
 
 # Debian's machine-readable copyright format: a header paragraph naming the format, then the
 # files' paragraph whose licence text, read back (one space of indent off, " ." an empty line),
@@ -66,6 +80,7 @@ for library in libpng16 libturbojpeg0 libegl1; do
 done
 if [ "$has_effect" = 1 ]; then
   grep -q libsdl2 <<<"$depends" || fail "Depends lacks libsdl2"
+  grep -q libx11-6 <<<"$depends" || fail "Depends lacks libx11-6"
 fi
 
 # From an empty folder, the unpacked tool uses the unpacked data, not checkerboards.
