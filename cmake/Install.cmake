@@ -48,8 +48,11 @@ if(TARGET kestrune)
 endif()
 # The screensaver hack where XScreenSaver looks for hacks, by the name its configuration file
 # gives it (the daemon and its settings match a program to its file by name), and that file.
+# Installed as a target, so that the package strips it like the others, then renamed.
 if(TARGET kestrune-hack)
-  install(PROGRAMS $<TARGET_FILE:kestrune-hack> DESTINATION ${KESTRUNE_HACK_DIR} RENAME kestrune)
+  install(TARGETS kestrune-hack RUNTIME DESTINATION ${KESTRUNE_HACK_DIR})
+  install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRUNE_HACK_DIR}/kestrune-hack\"
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRUNE_HACK_DIR}/kestrune\")")
   install(FILES ${PROJECT_SOURCE_DIR}/host/xscreensaver/kestrune.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 endif()
