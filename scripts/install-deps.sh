@@ -31,6 +31,8 @@ test_packages=(
   clang libclang-rt-dev
   # the end-to-end tests: X11 client library, window manager, sound files, X settings
   x11-xserver-utils sox libx11-dev openbox
+  # the screensaver hack's tests: the real daemon, and the reader of its configuration file
+  xscreensaver libxml2-utils
   # the packages and their tests
   zip dpkg-dev file desktop-file-utils libglib2.0-bin
   # the Windows cross build and Wine
