@@ -122,8 +122,18 @@ case_child_window() {
 }
 
 # --root without XSCREENSAVER_WINDOW: the root window; --fps reports on stderr once a second.
+# A window that is not there, given either way, is a start-up failure: one line, exit 1.
 case_root() {
   start_private_display 800x600
+  local code
+  XSCREENSAVER_WINDOW=0x1fffffff "$KESTRUNE_HACK" --root >/dev/null 2>"$work/stderr"
+  code=$?
+  [ "$code" -eq 1 ] && [ "$(cat "$work/stderr")" = "kestrune-hack: there is no window 0x1fffffff" ] ||
+    fail "XSCREENSAVER_WINDOW of no window: exit code $code, $(cat "$work/stderr")"
+  "$KESTRUNE_HACK" -window-id 536870911 >/dev/null 2>"$work/stderr"
+  code=$?
+  [ "$code" -eq 1 ] && [ "$(cat "$work/stderr")" = "kestrune-hack: there is no window 0x1fffffff" ] ||
+    fail "--window-id of no window: exit code $code, $(cat "$work/stderr")"
   hack_env=(-u XSCREENSAVER_WINDOW)
   start_hack --root --fps
   window=root
