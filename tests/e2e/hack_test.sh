@@ -18,6 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hack.$case_arg"
 host_pid=""
 host_in=""
 daemon_pid=""
+# The hack ends within a second of the window's end or SIGTERM; the sanitizer build's leak check
+# at exit takes longer, and it sets a longer limit.
+exit_seconds=${E2E_EXIT_SECONDS:-1}
 stop_all() {
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
   [ -n "$host_in" ] && exec {host_in}>&-
@@ -96,7 +99,7 @@ case_daemon_window() {
   echo "resized: $picture_verdict (picture $picture_tries)"
   echo destroy >&"$host_in"
   await_host_line '^destroyed$' || fail "the host window was not destroyed"
-  expect_end 1 "after the window's end"
+  expect_end "$exit_seconds" "after the window's end"
   [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 3 "$work/stderr")"
 }
 
@@ -118,7 +121,7 @@ case_child_window() {
   done
   await_picture resized "after the resize" shows_arc 600 450
   kill -TERM "$program_pid"
-  expect_end 1 "after SIGTERM"
+  expect_end "$exit_seconds" "after SIGTERM"
 }
 
 # --root without XSCREENSAVER_WINDOW: the root window; --fps reports on stderr once a second.
@@ -148,7 +151,7 @@ case_root() {
   ! grep -vqE '^kestrune-hack: [0-9]+\.[0-9] fps$' "$work/stderr" ||
     fail "--fps: other lines on stderr: $(grep -vE 'fps$' "$work/stderr" | head -n 3)"
   kill -TERM "$program_pid"
-  expect_end 1 "after SIGTERM"
+  expect_end "$exit_seconds" "after SIGTERM"
 }
 
 # No option, and --window: a window of its own, which a close request ends.
@@ -178,19 +181,21 @@ cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
-# The default cap and a slower one each use under half the CPU time of the uncapped run. The
-# three run side by side over the same 2 s, so a load on the machine weighs on all of them, each
-# in a small window of its own (small, so that software GL draws well above 60 frames a second
-# uncapped, as a graphics card would).
+# -delay 50000 (20 frames a second) uses under half the CPU time of the uncapped run, and so does
+# the default 60 Hz pace where the uncapped run draws at least three times that (not so in the
+# sanitizer build, say: there the figures are only printed). The three run side by side over the
+# same 2 s, so a load on the machine weighs on all of them, each in a small window of its own
+# (small, so that software GL draws well above 60 frames a second uncapped, as a card would).
 case_delay() {
   start_private_display 1024x768
-  local names=(uncapped default slow) args=("--delay 0" "" "-delay 50000")
-  local hosts=() pids=() index
+  local names=(uncapped default slow) args=("--delay 0 --fps" "" "-delay 50000")
+  local pids=() index
+  mkfifo "$work/hosts.in"
   for index in 0 1 2; do
-    # Its stdin stays open, without commands, for as long as the case can take.
-    sleep 60 | "$X11_PROBE" host "320x240+$((index * 340))+0" >"$work/host$index.out" 2>&1 &
-    hosts+=($!)
+    "$X11_PROBE" host "320x240+$((index * 340))+0" <"$work/hosts.in" >"$work/host$index.out" 2>&1 &
   done
+  # The hosts' stdin, open without commands until the case ends.
+  exec {host_in}>"$work/hosts.in"
   for index in 0 1 2; do
     local tries=100
     until grep -q '^window ' "$work/host$index.out"; do
@@ -203,24 +208,28 @@ case_delay() {
       "$KESTRUNE_HACK" --root ${args[$index]} 2>"$work/stderr$index" &
     pids+=($!)
   done
-  # Killed at the end whatever happens.
-  extra_cleanup="kill ${pids[*]} ${hosts[*]} 2>/dev/null; stop_all"
+  extra_cleanup="kill ${pids[*]} 2>/dev/null; stop_all"
   for index in 0 1 2; do
     window=$(sed -n 's/^window //p' "$work/host$index.out")
     await_picture "cpu-${names[$index]}" "${names[$index]}" shows_arc 320 240
   done
-  local before=() used=()
+  local before=() used=() rate
   for index in 0 1 2; do before+=("$(cpu_ticks "${pids[$index]}")"); done
   sleep 2
   for index in 0 1 2; do used+=($(($(cpu_ticks "${pids[$index]}") - before[index]))); done
+  rate=$(sed -n 's/^kestrune-hack: \([0-9]*\)\..*/\1/p' "$work/stderr0" | tail -n 1)
   for index in 0 1 2; do
     kill -TERM "${pids[$index]}"
     wait "${pids[$index]}" || fail "${names[$index]}: exit code $? after SIGTERM"
   done
-  echo "CPU ticks over 2 s: --delay 0 ${used[0]}, default ${used[1]}, -delay 50000 ${used[2]}"
-  [ "${used[0]}" -gt 20 ] || fail "the uncapped run used only ${used[0]} ticks in 2 s"
-  [ $((used[1] * 2)) -lt "${used[0]}" ] || fail "the default cap: ${used[1]} ticks, uncapped ${used[0]}"
+  echo "CPU ticks over 2 s: --delay 0 ${used[0]} (${rate:-?} frames a second), default ${used[1]}, -delay 50000 ${used[2]}"
+  [ -n "$rate" ] && [ "${used[0]}" -gt 20 ] || fail "the uncapped run drew too little"
   [ $((used[2] * 2)) -lt "${used[0]}" ] || fail "-delay 50000: ${used[2]} ticks, uncapped ${used[0]}"
+  if [ "$rate" -ge 180 ]; then
+    [ $((used[1] * 2)) -lt "${used[0]}" ] || fail "the default cap: ${used[1]} ticks, uncapped ${used[0]}"
+  else
+    echo "the uncapped run drew only $rate frames a second: the default cap is not compared"
+  fi
 }
 
 # Without --sound nothing is played; with it, the loop goes to SDL's disk driver.
@@ -239,7 +248,7 @@ case_sound() {
       sleep 0.05
     done
     kill -TERM "$program_pid"
-    expect_end 1 "'$args': after SIGTERM"
+    expect_end "$exit_seconds" "'$args': after SIGTERM"
     if [ -z "$args" ]; then
       [ ! -s "$work/audio.raw" ] || fail "without --sound, $(stat -c %s "$work/audio.raw") bytes were played"
     else
@@ -370,14 +379,14 @@ case_daemon() {
   [ "$(readlink "/proc/$hack_pid/cwd")" = "$prefix/share/kestrune" ] ||
     fail "the hack runs in $(readlink "/proc/$hack_pid/cwd"), not in the installed data folder"
   xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
-  tries=100
+  tries=$((exit_seconds * 20 + 80))
   while hack_running "$prefix"; do
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the hack still runs 5 s after -deactivate"
+    [ "$tries" -gt 0 ] || fail "the hack still runs $((exit_seconds + 4)) s after -deactivate"
     sleep 0.05
   done
-  ! grep -q '^kestrune-hack: ' "$work/daemon.log" ||
-    fail "the hack complained: $(grep '^kestrune-hack: ' "$work/daemon.log" | head -n 3)"
+  ! grep -qE '^kestrune-hack: |Sanitizer' "$work/daemon.log" ||
+    fail "the hack complained: $(grep -E '^kestrune-hack: |Sanitizer' "$work/daemon.log" | head -n 3)"
 }
 stop_daemon() {
   [ -n "$daemon_pid" ] || return 0
