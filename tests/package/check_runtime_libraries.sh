@@ -13,6 +13,7 @@
 #
 # Usage: check_runtime_libraries.sh SCRATCH capture
 #        check_runtime_libraries.sh SCRATCH effect X11-PROBE
+#        check_runtime_libraries.sh SCRATCH hack
 set -uo pipefail
 scratch=$(cd "$1" && pwd)
 program=$2
@@ -74,8 +75,35 @@ case $program in
     trap - EXIT
     dlopened=(libGL.so.1 libGLX_mesa.so.0 swrast_dri.so)
     ;;
+  hack)
+    binary=$root/usr/libexec/xscreensaver/kestrune
+    if [ -z "${DISPLAY:-}" ]; then
+      echo "SKIP: no DISPLAY (scripts/test.sh starts an Xvfb and exports it)"
+      exit 77
+    fi
+    # On the root window, as the daemon starts it without a window of its own, with --sound so
+    # that the audio libraries are opened too.
+    (cd "$work" && LD_DEBUG=libs LD_DEBUG_OUTPUT=$ld_debug exec env -u XSCREENSAVER_WINDOW \
+       "$binary" --root --fps --sound >program.log 2>&1) &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null' EXIT
+    # The first rate line comes a second into drawing: the GL driver is loaded by then.
+    for _ in $(seq 150); do
+      grep -q ' fps$' "$work/program.log" 2>/dev/null && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if ! grep -q ' fps$' "$work/program.log"; then
+      echo "FAIL: the unpacked hack drew no frames"; cat "$work/program.log"; exit 1
+    fi
+    awk '$6 ~ /^\// && $6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" >>"$libraries"
+    kill -TERM "$pid"
+    wait "$pid" || { echo "FAIL: the hack ended with code $? after SIGTERM"; exit 1; }
+    trap - EXIT
+    dlopened=(libGLX_mesa.so.0 swrast_dri.so)
+    ;;
   *)
-    echo "usage: check_runtime_libraries.sh SCRATCH capture|effect [X11-PROBE]"; exit 2 ;;
+    echo "usage: check_runtime_libraries.sh SCRATCH capture|effect|hack [X11-PROBE]"; exit 2 ;;
 esac
 # One file per process: the launcher's shell and its helpers have their own.
 cat "$ld_debug".* | sed -n 's/^ *[0-9]*:\tcalling \(init\|fini\): \(\/.*\)$/\2/p' |
