@@ -12,7 +12,8 @@
 #                 that size, frames swapped onto it at that viewport, at about 60 a second;
 #                 the parent's destruction ends it with exit code 0
 #   screen-key    /s with the sound setting on: one window covering the screen, the effect on
-#                 it, the sound loop played from the program's own folder; a key ends it with 0
+#                 it with the pictures from the program's own folder, the sound loop played;
+#                 a key ends it with 0
 #   screen-mouse  /S with the setting off: no sound; a move of 2 pixels leaves it running, one
 #                 of 200 ends it with 0
 #   settings      no argument: the settings box; Space ticks the sound and Return stores it
@@ -169,7 +170,7 @@ preview)
   ;;
 screen-key)
   set_sound_setting 1
-  export WINEDEBUG=-all,trace+winmm
+  export WINEDEBUG=-all,trace+winmm,trace+wincodecs
   start_program /s
   window=$(wait_for_full_screen)
   count=$(violet_on_screen)
@@ -180,9 +181,12 @@ screen-key)
   expect_exit 0 10
   calls=$(play_sound_calls)
   [[ $calls == "name:0000000B "* ]] || fail "PlaySound calls '$calls': the loop was not started"
-  # The wave file's chunks are read only when the file opened: from the program's folder, since
-  # the current one is empty.
-  grep -q 'Chunk Found' "$work/stderr" || fail "the sound file was not found beside the program"
+  # The pictures are opened by bare name from the current folder, and a decoder is made from
+  # the file's stream only when the file opened: all three, so the program entered its own
+  # folder (the one it was started from is empty). PlaySound would find its file beside the
+  # program by itself, so the sound tells nothing of this.
+  decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
+  [ "$decoded" -eq 3 ] || fail "$decoded of the 3 pictures found: not run in the program's folder"
   ;;
 screen-mouse)
   set_sound_setting none
@@ -190,10 +194,13 @@ screen-mouse)
   xdotool mousemove 640 512
   start_program /S
   wait_for_full_screen >/dev/null
-  xdotool mousemove_relative 2 0
-  sleep 1
-  xdotool mousemove_relative -- -2 2
-  sleep 1
+  # Absolute moves: Wine sees no motion in xdotool's relative ones. Whichever of these comes
+  # first gives the start, and the other is 2 pixels from it.
+  xdotool mousemove 642 512
+  sleep 0.5
+  xdotool mousemove 640 514
+  # Wine takes about 2 s to end a process once its window is gone.
+  sleep 3
   kill -0 "$wine_pid" 2>/dev/null || fail "a move of 2 pixels ended it"
   xdotool mousemove 200 200
   expect_exit 0 10
