@@ -48,8 +48,8 @@ ScreensaverCommand parseScreensaverCommand(const char* commandLine) {
     if (*text != '/' && *text != '-') {
         return command;
     }
-    const char letter = text[1] >= 'A' && text[1] <= 'Z' ? static_cast<char>(text[1] - 'A' + 'a')
-                                                         : text[1];
+    const char letter =
+        text[1] >= 'A' && text[1] <= 'Z' ? static_cast<char>(text[1] - 'A' + 'a') : text[1];
     const char* rest = text + 2;
     // The option is one letter: "/sx" is not /s.
     if (*rest != '\0' && *rest != ':' && !isBlank(*rest)) {

@@ -58,10 +58,9 @@ HWND windowFromCommand(std::uintptr_t value) {
 }
 
 void showBadCommandLine(const char* commandLine) {
-    const std::string text = std::string("The screensaver does not understand its command line: \"") +
-                             commandLine +
-                             "\".\n\nIt takes /s to run, /p HWND to preview in a window, /c for "
-                             "its settings, or /a.";
+    const std::string text =
+        std::string("The screensaver does not understand its command line: \"") + commandLine +
+        "\".\n\nIt takes /s to run, /p HWND to preview in a window, /c for its settings, or /a.";
     MessageBoxA(NULL, text.c_str(), screensaverCaption, MB_ICONERROR);
 }
 
@@ -74,9 +73,8 @@ bool platform::prepareWindowing() {
     windowClass.hInstance = instanceHandle;
     windowClass.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCEA(1));
     // Full screen the pointer is hidden (WM_SETCURSOR as well); a preview leaves it as it is.
-    windowClass.hCursor = screensaverMode == ScreensaverMode::fullScreen
-                              ? NULL
-                              : LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hCursor =
+        screensaverMode == ScreensaverMode::fullScreen ? NULL : LoadCursorA(NULL, IDC_ARROW);
     windowClass.hbrBackground = NULL;
     windowClass.lpszClassName = className;
     return RegisterClassA(&windowClass) != 0;
@@ -88,15 +86,15 @@ bool platform::createWindow() {
         if (!GetClientRect(previewParent, &client)) {
             return false;
         }
-        window = CreateWindowExA(0, className, windowTitle, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                                 client.right, client.bottom, previewParent, NULL, instanceHandle,
-                                 NULL);
+        window =
+            CreateWindowExA(0, className, windowTitle, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                            client.right, client.bottom, previewParent, NULL, instanceHandle, NULL);
     } else {
         // The primary monitor, whose top left corner is the origin of the screen.
         window = CreateWindowExA(WS_EX_TOPMOST, className, windowTitle,
                                  WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                 NULL, NULL, instanceHandle, NULL);
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
+                                 NULL, instanceHandle, NULL);
     }
     return window != NULL;
 }

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT outer = {0, 0, width, height};
     AdjustWindowRect(&outer, style, FALSE);
-    HWND parent = CreateWindowExA(0, windowClass.lpszClassName, "Kestrune preview parent", style,
-                                  0, 0, outer.right - outer.left, outer.bottom - outer.top, NULL,
-                                  NULL, windowClass.hInstance, NULL);
+    HWND parent = CreateWindowExA(0, windowClass.lpszClassName, "Kestrune preview parent", style, 0,
+                                  0, outer.right - outer.left, outer.bottom - outer.top, NULL, NULL,
+                                  windowClass.hInstance, NULL);
     if (parent == NULL) {
         return fail("no parent window");
     }
