@@ -2,8 +2,8 @@
 #
 # The effect opens its four files by bare name from the current folder. On Linux the real
 # program goes to libexec/kestrune/ and bin/kestrune is a launcher that enters the data folder
-# first; on Windows the .exe sits beside its data files, since Explorer starts a program in its
-# own folder. Targets are installed only where this build has them (the capture tool needs the
+# first; on Windows the .exe and the .scr sit beside their data files, since Explorer starts a
+# program in its own folder. Targets are installed only where this build has them (the capture tool needs the
 # headless context, which Windows builds lack).
 include(GNUInstallDirs)
 
@@ -21,6 +21,11 @@ endforeach()
 if(WIN32)
   if(TARGET kestrune)
     install(TARGETS kestrune RUNTIME DESTINATION .)
+  endif()
+  # The screensaver enters its own folder before it opens them, since Windows starts it from
+  # wherever it is installed.
+  if(TARGET kestrune_scr)
+    install(TARGETS kestrune_scr RUNTIME DESTINATION .)
   endif()
   install(FILES ${kestrune_data_paths} DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)

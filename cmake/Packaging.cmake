@@ -13,7 +13,7 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
-  # One folder in the zip, holding kestrune.exe beside its data files.
+  # One folder in the zip, holding kestrune.exe and kestrune.scr beside their data files.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
