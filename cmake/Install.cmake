@@ -2,9 +2,10 @@
 #
 # The effect opens its four files by bare name from the current folder. On Linux the real
 # program goes to libexec/kestrune/ and bin/kestrune is a launcher that enters the data folder
-# first (the screensaver hack enters it itself, as the daemon starts it from anywhere); on Windows the .exe sits beside its data files, since Explorer starts a program in its
-# own folder. Targets are installed only where this build has them (the capture tool needs the
-# headless context, which Windows builds lack).
+# first (the screensaver hack enters it itself, as the daemon starts it from anywhere); on
+# Windows the .exe and the .scr sit beside their data files, since Explorer starts a program in
+# its own folder. Targets are installed only where this build has them (the capture tool needs
+# the headless context, which Windows builds lack).
 include(GNUInstallDirs)
 
 set(kestrune_data_files metal2.jpg envmap.jpg lens.jpg zintloop.wav)
@@ -21,6 +22,11 @@ endforeach()
 if(WIN32)
   if(TARGET kestrune)
     install(TARGETS kestrune RUNTIME DESTINATION .)
+  endif()
+  # The screensaver enters its own folder before it opens them, since Windows starts it from
+  # wherever it is installed.
+  if(TARGET kestrune_scr)
+    install(TARGETS kestrune_scr RUNTIME DESTINATION .)
   endif()
   install(FILES ${kestrune_data_paths} DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)

@@ -13,7 +13,7 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
-  # One folder in the zip, holding kestrune.exe beside its data files.
+  # One folder in the zip, holding kestrune.exe and kestrune.scr beside their data files.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
@@ -27,7 +27,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with OpenGL 1.1,\nwith a looping sound. Includes kestrune-capture, which renders the effect\noffscreen into numbered PNG frames, and the effect as an XScreenSaver hack.")
+      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with OpenGL 1.1,\nwith a looping sound. Includes kestrune-capture, which renders the effect\noffscreen into numbered PNG frames or a video (.mp4, .webm or .gif), and the\neffect as an XScreenSaver hack.")
 endif()
 
 include(CPack)

@@ -27,6 +27,8 @@ display_packages=(
 test_packages=(
   # the test suites and benchmarks
   libgtest-dev googletest libbenchmark-dev valgrind jq
+  # the capture tool's video encoding (FFmpeg's libraries), and ffprobe for its tests
+  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg
   # the sanitizer and fuzzing builds
   clang libclang-rt-dev
   # the end-to-end tests: X11 client library, window manager, sound files, X settings

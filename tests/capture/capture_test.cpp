@@ -1,111 +1,18 @@
 // kestrune-capture as a separate process: the frames it writes, their bytes, and its errors.
+#include "tests/capture/capture_fixture.h"
 #include "tests/support/golden_frame.h"
 #include "tools/png/png_file.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
-namespace fs = std::filesystem;
-
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// A fresh scratch folder per test, removed afterwards.
-class Capture : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrune-capture-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(scratch / "locked", fs::perms::owner_all, ec);
-        fs::remove_all(scratch, ec);
-    }
-
-    // Runs the tool with the data folder (when the checkout has one: without it the textures are
-    // checkerboards, which is as good for these tests) and stdout and stderr caught in files, so
-    // stderr is not a terminal and progress comes as plain lines.
-    ToolRun capture(std::vector<std::string> args, bool withData = true) {
-        std::vector<std::string> all = {KESTRUNE_CAPTURE};
-        if (withData && fs::is_directory(KESTRUNE_DATA_DIR)) {
-            all.insert(all.end(), {"--data", KESTRUNE_DATA_DIR});
-        }
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        const fs::path outFile = scratch / "stdout.txt";
-        const fs::path errFile = scratch / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        ToolRun run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.out = slurp(outFile);
-        run.err = slurp(errFile);
-        return run;
-    }
-
-    std::string frame(const std::string& dir, int index) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", index);
-        return slurp(scratch / dir / name);
-    }
-
-    std::vector<std::string> filesIn(const std::string& dir) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(scratch / dir, ec)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string out(const std::string& dir) { return (scratch / dir).string(); }
-
-    fs::path scratch;
-};
+using namespace capture_test;
 
 TEST_F(Capture, WritesTheRequestedNumberOfFramesAtTheRequestedSize) {
     const ToolRun run = capture(
@@ -202,6 +109,12 @@ TEST_F(Capture, BadArgumentsGiveOneLineAndNoFrames) {
         {{"--size", "0x480"}, "--size needs WIDTHxHEIGHT"},
         {{"--size", "640x480x2"}, "--size needs WIDTHxHEIGHT"},
         {{"--size", "100000x10"}, "--size needs WIDTHxHEIGHT"},
+        {{"--seconds", "0"}, "--seconds needs a length in seconds"},
+        {{"--seconds", "1.2345"}, "--seconds needs a length in seconds"},
+        {{"--seconds", "20000"}, "--seconds gives 1200000 frames at this rate"},
+        {{"--frames", "10", "--seconds", "1"}, "--frames and --seconds say the same thing"},
+        {{"--quality", "52"}, "--quality needs a whole number from 0 (best) to 51"},
+        {{"--quality", "20"}, "--quality is for .mp4 and .webm videos"},
         {{"--colour", "red"}, "unknown option \"--colour\""},
         {{"frames"}, "unknown option \"frames\""},
         {{"--out", out("a-file")}, "cannot use \"" + out("a-file") + "\" as the output folder"},
@@ -245,7 +158,8 @@ TEST_F(Capture, AFrameThatCannotBeSavedEndsTheCaptureWithAnError) {
 TEST_F(Capture, HelpListsEveryOption) {
     const ToolRun run = capture({"--help"}, false);
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--frames", "--fps", "--size", "--start", "--out", "--data"}) {
+    for (const char* option : {"--frames", "--seconds", "--fps", "--size", "--start", "--out",
+                               "--video", "--quality", "--data"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Windows zip: one folder holding kestrune.exe beside the four data files (the program
-# opens them by bare name, and Explorer starts it in its own folder), the README and the
-# LICENSE, and a program that needs no DLL beyond Windows' own, since none comes with it, and
-# that carries its icon and version information.
+# The Windows zip: one folder holding kestrune.exe and kestrune.scr beside the four data files
+# (the programs open them by bare name; Explorer starts the .exe in its own folder, and the
+# screensaver enters its own), the README and the LICENSE, and programs that need no DLL
+# beyond Windows' own, since none comes with them, and that carry their icon and version
+# information (the screensaver also its settings box and its name).
 # Usage: check_zip.sh BUILD-DIR SCRATCH OBJDUMP SOURCE-DIR
 set -uo pipefail
 build=$1
@@ -22,25 +23,35 @@ folders=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$folders")" -eq 1 ] || fail "more than one top-level entry: $folders"
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$scratch/unpacked/$folders
-for file in kestrune.exe metal2.jpg envmap.jpg lens.jpg zintloop.wav README.md LICENSE; do
+for file in kestrune.exe kestrune.scr metal2.jpg envmap.jpg lens.jpg zintloop.wav README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"
 done
 cmp -s "$folder/LICENSE" "$source/LICENSE" || fail "the zip's LICENSE is not the project's"
 
 # Windows' own DLLs do not start with "lib"; MinGW's runtimes (libstdc++-6.dll, ...) do.
-while read -r dll; do
-  if [[ "${dll,,}" == lib* ]] && [ ! -f "$folder/$dll" ]; then
-    fail "kestrune.exe needs $dll, which the zip lacks"
-  fi
-done < <("$objdump" -p "$folder/kestrune.exe" | sed -n 's/^\s*DLL Name: //p')
+for program in kestrune.exe kestrune.scr; do
+  [ -f "$folder/$program" ] || continue
+  while read -r dll; do
+    if [[ "${dll,,}" == lib* ]] && [ ! -f "$folder/$dll" ]; then
+      fail "$program needs $dll, which the zip lacks"
+    fi
+  done < <("$objdump" -p "$folder/$program" | sed -n 's/^\s*DLL Name: //p')
+done
 
-# The packed (stripped) program keeps its resources: the top level of the resource directory
-# lists the types icon (3), icon group (14) and version (16); tests/win32 reads them in full.
-types=$("$objdump" -p "$folder/kestrune.exe" |
-  sed -n '/^The .rsrc Resource Directory section:/,/Resources start/p' |
-  sed -nE 's/^[0-9a-f]{3}   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' ')
+# The packed (stripped) programs keep their resources: the top level of the resource directory
+# lists the types icon (3), icon group (14) and version (16), and for the screensaver also
+# dialog (5) and string table (6); tests/win32 reads them in full.
+resource_types() {
+  "$objdump" -p "$folder/$1" |
+    sed -n '/^The .rsrc Resource Directory section:/,/Resources start/p' |
+    sed -nE 's/^[0-9a-f]{3}   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' '
+}
+types=$(resource_types kestrune.exe)
 [ "$types" = "3 e 10 " ] ||
   fail "kestrune.exe's resource types are [$types], not icon, icon group and version [3 e 10 ]"
+types=$(resource_types kestrune.scr)
+[ "$types" = "3 5 6 e 10 " ] ||
+  fail "kestrune.scr's resource types are [$types], not icon, dialog, string, icon group and version [3 5 6 e 10 ]"
 
 [ "$failures" -eq 0 ] && echo "zip contents good"
 [ "$failures" -eq 0 ]

@@ -1,6 +1,7 @@
-// kestrune.exe's resources as Windows reads them: the icon group Explorer takes for the file
-// (every size of docs/icon/kestrune.ico, byte for byte, and one the shell can make an icon
-// of), and the version information of the file's Properties page.
+// The resources of kestrune.exe, or of kestrune.scr (KESTRUNE_EXE), as Windows reads them: the
+// icon group Explorer takes for the file (every size of docs/icon/kestrune.ico, byte for byte,
+// and one the shell can make an icon of), and the version information of the file's Properties
+// page; for the screensaver also the name Windows lists it by and its settings box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
         {"ProductName", "Kestrune"},
         {"FileVersion", KESTRUNE_VERSION},
         {"ProductVersion", KESTRUNE_VERSION},
-        {"OriginalFilename", "kestrune.exe"},
+        {"OriginalFilename", KESTRUNE_FILE_NAME},
         {"InternalName", "kestrune"},
         {"LegalCopyright", "Copyright (c) " KESTRUNE_COPYRIGHT ", MIT licence"},
     };
@@ -184,3 +185,13 @@ TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
         EXPECT_EQ(std::string(value), s.value) << s.name;
     }
 }
+
+#ifdef KESTRUNE_SCREENSAVER
+TEST_F(ExeResources, NamesTheScreensaverAndHoldsItsSettingsBox) {
+    char name[64] = "";
+    ASSERT_GT(LoadStringA(module, 1, name, sizeof name), 0) << "no string 1, the listed name";
+    EXPECT_STREQ(name, "Kestrune");
+    EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(100), MAKEINTRESOURCEA(5)), nullptr)
+        << "no settings box (dialog 100)";
+}
+#endif

@@ -1,4 +1,5 @@
-// kestrune-capture: the effect rendered offscreen, frame by frame, into numbered PNG files.
+// kestrune-capture: the effect rendered offscreen, frame by frame, into numbered PNG files or
+// one video (tools/capture/video_writer.h).
 //
 // The real core runs on the headless EGL context exactly as a windowed host drives it, except
 // that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
@@ -10,6 +11,7 @@
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/frame_writer.h"
+#include "tools/capture/video_writer.h"
 #include "tools/png/png_file.h"
 
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +30,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Set by an interrupt or a termination request, so that a video capture stops between frames
+// and removes its unfinished file rather than leaving it behind.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int) {
+    stopRequested = 1;
+}
 
 constexpr const char* programName = "kestrune-capture";
 constexpr const char* textureFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
@@ -108,8 +119,27 @@ int main(int argc, char** argv) {
     }
 
     // Resolved before the change to the data folder below.
-    const fs::path outDir = fs::absolute(options.outDir).lexically_normal();
-    if (!prepareOutDir(outDir, &error)) {
+    const bool video = options.format != CaptureFormat::PngFrames;
+    const fs::path outDir =
+        fs::absolute(video ? options.videoPath : options.outDir).lexically_normal();
+    VideoWriter videoWriter;
+    if (video) {
+        VideoSettings settings;
+        settings.format = options.format;
+        settings.width = options.width;
+        settings.height = options.height;
+        settings.rateCounts = options.rateCounts;
+        settings.rateScale = options.rateScale;
+        settings.quality = options.quality;
+        if (!videoWriter.open(options.videoPath, settings, &error)) {
+            return fail(error, 1);
+        }
+        if (!videoWriter.rateNote().empty()) {
+            std::fprintf(stderr, "%s: %s\n", programName, videoWriter.rateNote().c_str());
+        }
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
+    } else if (!prepareOutDir(outDir, &error)) {
         return fail(error, 1);
     }
 
@@ -170,16 +200,22 @@ int main(int argc, char** argv) {
         const long index = frame - options.start - 1;
         RgbImage image{context.width(), context.height(), context.readPixels()};
         renderTime += std::chrono::steady_clock::now() - began;
-        if (!writer.save((outDir / frameName(index, options.frames)).string(), std::move(image))) {
+        if (video ? !videoWriter.add(std::move(image))
+                  : !writer.save((outDir / frameName(index, options.frames)).string(),
+                                 std::move(image))) {
             break;
         }
         progress.update(index + 1);
+        if (video && stopRequested != 0) {
+            progress.finish();
+            return fail("interrupted: no video written", 130);
+        }
     }
-    const bool saved = writer.finish();
+    const bool saved = video ? videoWriter.finish(&error) : writer.finish();
     const auto wallTime = std::chrono::steady_clock::now() - firstWritten;
     progress.finish();
     if (!saved) {
-        return fail("cannot write " + writer.failedPath(), 1);
+        return fail(video ? error : "cannot write " + writer.failedPath(), 1);
     }
     shutdownScene();
 
@@ -187,9 +223,10 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double, std::milli>(total).count() /
                static_cast<double>(options.frames);
     };
-    std::printf("%ld %s written to %s (%dx%d, %s): %.1f ms per frame, %.1f of it rendering\n",
+    const std::string kind = video ? videoWriter.codecName() + ", " : "";
+    std::printf("%ld %s written to %s (%dx%d, %s%s): %.1f ms per frame, %.1f of it rendering\n",
                 options.frames, options.frames == 1 ? "frame" : "frames", outDir.c_str(),
-                options.width, options.height, context.renderer().c_str(), perFrame(wallTime),
-                perFrame(renderTime));
+                options.width, options.height, kind.c_str(), context.renderer().c_str(),
+                perFrame(wallTime), perFrame(renderTime));
     return 0;
 }

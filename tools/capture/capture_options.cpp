@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr long maxFrames = 1000000;
 constexpr long maxStart = 100000000;
 constexpr int maxSide = 8192;
+constexpr long maxQuality = 51;
 
 // A whole number in [low, high], digits only: no sign, no spaces, no trailing text.
 bool parseWhole(const char* text, long low, long high, long* value) {
@@ -24,8 +26,8 @@ bool parseWhole(const char* text, long low, long high, long* value) {
     return true;
 }
 
-// A positive rate with at most three decimals, kept as counts / scale so the step is exact.
-bool parseRate(const char* text, long* counts, long* scale) {
+// A number with at most three decimals, kept as counts / scale (both whole) so it is exact.
+bool parseDecimal(const char* text, long wholeLimit, long* counts, long* scale) {
     const char* dot = std::strchr(text, '.');
     std::string digits = dot != nullptr ? std::string(text, dot) : std::string(text);
     std::string fraction = dot != nullptr ? std::string(dot + 1) : std::string();
@@ -34,7 +36,7 @@ bool parseRate(const char* text, long* counts, long* scale) {
     }
     long whole = 0;
     long part = 0;
-    if (!parseWhole(digits.c_str(), 0, 1000, &whole) ||
+    if (!parseWhole(digits.c_str(), 0, wholeLimit, &whole) ||
         (!fraction.empty() && !parseWhole(fraction.c_str(), 0, 999, &part))) {
         return false;
     }
@@ -42,13 +44,42 @@ bool parseRate(const char* text, long* counts, long* scale) {
     for (std::size_t i = 0; i < fraction.size(); ++i) {
         s *= 10;
     }
-    const long c = whole * s + part;
-    // At least 1 frame per second and at most 1000.
-    if (c < s || c > 1000 * s) {
+    *counts = whole * s + part;
+    *scale = s;
+    return true;
+}
+
+// A rate from 1 to 1000 frames a second with at most three decimals.
+bool parseRate(const char* text, long* counts, long* scale) {
+    long c = 0;
+    long s = 1;
+    if (!parseDecimal(text, 1000, &c, &s) || c < s || c > 1000 * s) {
         return false;
     }
     *counts = c;
     *scale = s;
+    return true;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The kind of file a --video path asks for, by its extension (in any case).
+bool videoFormatOf(const std::string& path, CaptureFormat* format) {
+    std::string lower = path;
+    for (char& c : lower) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (endsWith(lower, ".mp4")) {
+        *format = CaptureFormat::Mp4;
+    } else if (endsWith(lower, ".webm")) {
+        *format = CaptureFormat::Webm;
+    } else if (endsWith(lower, ".gif")) {
+        *format = CaptureFormat::Gif;
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -71,6 +102,12 @@ bool parseSize(const char* text, int* width, int* height) {
 } // namespace
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error) {
+    bool framesGiven = false;
+    bool outGiven = false;
+    bool qualityGiven = false;
+    // --seconds is turned into frames once the rate is known, whatever the order of the two.
+    long secondsCounts = 0;
+    long secondsScale = 0;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         std::string value;
@@ -86,8 +123,9 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             options->help = true;
             return true;
         }
-        static const char* const valued[] = {"--frames", "--fps", "--size",
-                                             "--start",  "--out", "--data"};
+        static const char* const valued[] = {"--frames", "--seconds", "--fps",
+                                             "--size",   "--start",   "--out",
+                                             "--video",  "--quality", "--data"};
         bool known = false;
         for (const char* option : valued) {
             known = known || name == option;
@@ -109,6 +147,20 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
         if (name == "--frames") {
             good = parseWhole(v, 1, maxFrames, &options->frames);
             expected = "a whole number from 1 to " + std::to_string(maxFrames);
+            framesGiven = true;
+        } else if (name == "--seconds") {
+            good = parseDecimal(v, maxFrames, &secondsCounts, &secondsScale) && secondsCounts > 0;
+            expected = "a length in seconds with at most three decimals, such as 5 or 2.5";
+        } else if (name == "--quality") {
+            long quality = 0;
+            good = parseWhole(v, 0, maxQuality, &quality);
+            options->quality = static_cast<int>(quality);
+            expected = "a whole number from 0 (best) to " + std::to_string(maxQuality);
+            qualityGiven = true;
+        } else if (name == "--video") {
+            good = videoFormatOf(value, &options->format);
+            options->videoPath = value;
+            expected = "a file ending in .mp4, .webm or .gif";
         } else if (name == "--start") {
             good = parseWhole(v, 0, maxStart, &options->start);
             expected = "a whole number from 0 to " + std::to_string(maxStart);
@@ -123,6 +175,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             good = !value.empty();
             options->outDir = value;
             expected = "a folder";
+            outGiven = true;
         } else {
             good = !value.empty();
             options->dataDir = value;
@@ -134,25 +187,65 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             return false;
         }
     }
+
+    if (secondsCounts > 0) {
+        if (framesGiven) {
+            *error = "--frames and --seconds say the same thing: give one of them";
+            return false;
+        }
+        // seconds x fps, to the nearest frame: (sc / ss) x (rc / rs).
+        const long double frames = static_cast<long double>(secondsCounts) * options->rateCounts /
+                                   (static_cast<long double>(secondsScale) * options->rateScale);
+        if (frames < 0.5L || frames >= maxFrames + 0.5L) {
+            *error = "--seconds gives " + std::to_string(static_cast<long long>(frames + 0.5L)) +
+                     " frames at this rate; it must give from 1 to " + std::to_string(maxFrames);
+            return false;
+        }
+        options->frames = static_cast<long>(frames + 0.5L);
+    }
+    const bool video = options->format != CaptureFormat::PngFrames;
+    if (video && outGiven) {
+        *error = "--out is for PNG frames and --video for one file: give one of them";
+        return false;
+    }
+    if (qualityGiven && options->format != CaptureFormat::Mp4 &&
+        options->format != CaptureFormat::Webm) {
+        *error = "--quality is for .mp4 and .webm videos";
+        return false;
+    }
+    // 4:2:0 video keeps one colour sample for each square of four pixels.
+    if ((options->format == CaptureFormat::Mp4 || options->format == CaptureFormat::Webm) &&
+        (options->width % 2 != 0 || options->height % 2 != 0)) {
+        *error = "an .mp4 or .webm video needs an even width and height, not " +
+                 std::to_string(options->width) + "x" + std::to_string(options->height);
+        return false;
+    }
     return true;
 }
 
 const char* captureUsage() {
     return "Usage: kestrune-capture [options]\n"
            "Renders the effect offscreen with a fixed time step and writes numbered PNG frames\n"
-           "(frame-0000.png, frame-0001.png, ...). Never opens a window, never plays sound.\n"
+           "(frame-0000.png, frame-0001.png, ...) or one video. Never opens a window, never\n"
+           "plays sound.\n"
            "\n"
            "  --frames N     frames to write (default 60)\n"
+           "  --seconds S    instead of --frames: S seconds, S x F frames (decimals allowed)\n"
            "  --fps F        frames per second; each frame advances the clock by 1/F s\n"
            "                 (default 60; decimals allowed, such as 29.97)\n"
            "  --size WxH     picture size in pixels (default 640x480)\n"
            "  --start K      frames to simulate before the first one written (default 0)\n"
            "  --out DIR      folder for the frames, created if missing (default ./frames)\n"
+           "  --video FILE   one file instead of PNG frames, its kind from the extension:\n"
+           "                 .mp4 (H.264), .webm (VP9) or .gif (a palette made for the clip)\n"
+           "  --quality Q    for .mp4 and .webm: 0 (best, largest) to 51 (smallest), like\n"
+           "                 x264's crf (default 23)\n"
            "  --data DIR     folder holding metal2.jpg, envmap.jpg and lens.jpg\n"
            "                 (default the current folder; an installed tool falls back to its\n"
            "                 own data folder when the current one has none of them)\n"
            "  --help         this text\n"
            "\n"
            "The same options give byte-identical frames on the same Mesa build.\n"
-           "Example: kestrune-capture --frames 180 --size 320x240 --out clip\n";
+           "Examples: kestrune-capture --frames 180 --size 320x240 --out clip\n"
+           "          kestrune-capture --seconds 5 --size 1280x720 --video clip.mp4\n";
 }

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// What a capture writes: numbered PNG files in a folder, or one file whose kind its extension
+// names.
+enum class CaptureFormat { PngFrames, Mp4, Webm, Gif };
+
 struct CaptureOptions {
     long frames = 60; // frames written
     long start = 0;   // frames simulated before the first one written
@@ -12,7 +16,11 @@ struct CaptureOptions {
     long rateScale = 1;
     int width = 640;
     int height = 480;
+    CaptureFormat format = CaptureFormat::PngFrames;
     std::string outDir = "frames";
+    std::string videoPath; // set with --video; format says which kind
+    // A crf-like scale for .mp4 and .webm: 0 is the best picture, 51 the smallest file.
+    int quality = 23;
     std::string dataDir = ".";
     bool dataDirGiven = false;
     bool help = false;

@@ -20,7 +20,15 @@ void CaptureProgress::update(long written) {
             bar[i] = i < filled ? '#' : '.';
         }
         bar[barWidth] = '\0';
-        std::fprintf(stderr, "\r[%s] %3d%%  frame %ld/%ld", bar, percent, written, total);
+        // The rate so far, and the time left at that rate.
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
+        const long left =
+            rate > 0 ? static_cast<long>(static_cast<double>(total - written) / rate + 0.5) : 0;
+        // Trailing spaces cover a longer line drawn before.
+        std::fprintf(stderr, "\r[%s] %3d%%  frame %ld/%ld  %.1f frames/s  %ld:%02ld left  ", bar,
+                     percent, written, total, rate, left / 60, left % 60);
         std::fflush(stderr);
         return;
     }

@@ -2,6 +2,8 @@
 // otherwise (a log file or a pipe gets no carriage returns).
 #pragma once
 
+#include <chrono>
+
 class CaptureProgress {
   public:
     CaptureProgress(long total, bool onTerminal);
@@ -14,4 +16,5 @@ class CaptureProgress {
     long total;
     bool onTerminal;
     int lastShown = -1; // percent, or tenth for plain lines
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };

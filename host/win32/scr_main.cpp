@@ -1,0 +1,191 @@
+// kestrune.scr's entry point and its platform steps for the shared start-up order
+// (host/startup.h). Windows starts a screensaver from wherever it is installed (System32, say),
+// so it first enters its own folder, where its data files are; then the command line chooses
+// full screen, a preview in a window given, the settings box, or nothing.
+//
+// Unlike the window program, its loop paces the frames (60 a second, host/frame_cap.h): a
+// screensaver runs on an idle machine for hours and should not keep a core busy. The wait is one
+// that ends early for any input, so a key still ends the screensaver at once.
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include "host/frame_cap.h"
+#include "host/frame_step.h"
+#include "host/host_logic.h"
+#include "host/startup.h"
+#include "host/win32/scr.h"
+#include "host/win32/scr_arguments.h"
+#include "host/win32/win32_host.h"
+
+#include <cstdint>
+#include <string>
+
+HWND mainWindow = NULL;
+ScreensaverMode screensaverMode = ScreensaverMode::fullScreen;
+HWND previewParent = NULL;
+bool screensaverSound = false;
+
+namespace {
+
+HINSTANCE instanceHandle = NULL;
+HWND window = NULL;
+
+const char* const className = "KestruneScreensaver";
+constexpr int framesPerSecond = 60;
+
+// The exit code for a command line the screensaver does not understand, after its box.
+constexpr int badCommandLineCode = 2;
+
+// The data files are opened by bare name, so the current folder becomes the program's own.
+void enterProgramFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return;
+    }
+    std::string folder(path, length);
+    const std::string::size_type slash = folder.find_last_of("\\/");
+    if (slash == std::string::npos) {
+        return;
+    }
+    folder.resize(slash == 2 && folder[1] == ':' ? slash + 1 : slash);
+    SetCurrentDirectoryA(folder.c_str());
+}
+
+HWND windowFromCommand(std::uintptr_t value) {
+    return reinterpret_cast<HWND>(value);
+}
+
+void showBadCommandLine(const char* commandLine) {
+    const std::string text =
+        std::string("The screensaver does not understand its command line: \"") + commandLine +
+        "\".\n\nIt takes /s to run, /p HWND to preview in a window, /c for its settings, or /a.";
+    MessageBoxA(NULL, text.c_str(), screensaverCaption, MB_ICONERROR);
+}
+
+} // namespace
+
+bool platform::prepareWindowing() {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = screensaverWindowProc;
+    windowClass.hInstance = instanceHandle;
+    windowClass.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCEA(1));
+    // Full screen the pointer is hidden (WM_SETCURSOR as well); a preview leaves it as it is.
+    windowClass.hCursor =
+        screensaverMode == ScreensaverMode::fullScreen ? NULL : LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = NULL;
+    windowClass.lpszClassName = className;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+bool platform::createWindow() {
+    if (screensaverMode == ScreensaverMode::preview) {
+        RECT client = {};
+        if (!GetClientRect(previewParent, &client)) {
+            return false;
+        }
+        window =
+            CreateWindowExA(0, className, windowTitle, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                            client.right, client.bottom, previewParent, NULL, instanceHandle, NULL);
+    } else {
+        // The primary monitor, whose top left corner is the origin of the screen.
+        window = CreateWindowExA(WS_EX_TOPMOST, className, windowTitle,
+                                 WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
+                                 NULL, instanceHandle, NULL);
+    }
+    return window != NULL;
+}
+
+void platform::showWindow() {
+    ShowWindow(window, SW_SHOW);
+    if (screensaverMode == ScreensaverMode::fullScreen) {
+        SetForegroundWindow(window);
+        SetFocus(window);
+        ShowCursor(FALSE);
+    }
+    UpdateWindow(window);
+}
+
+void platform::startClock() {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    counterFrequency = value.QuadPart;
+    QueryPerformanceCounter(&value);
+    counterBase = value.QuadPart;
+}
+
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
+    MessageBoxA(ownedByWindow ? window : NULL, text, fatalCaption, MB_ICONERROR);
+}
+
+void platform::startCaptions() {
+    mainWindow = window;
+}
+
+int platform::runEventLoop() {
+    // Sleeps as short as a millisecond, so that 60 frames a second stay 60.
+    timeBeginPeriod(1);
+    FrameCap cap(framesPerSecond, counterFrequency);
+    MSG message = {};
+    for (;;) {
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                timeEndPeriod(1);
+                return static_cast<int>(message.wParam);
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        // The parent's destruction destroys the preview, whose WM_DESTROY posts the quit; a
+        // parent in another process that is gone without that is noticed here.
+        if (screensaverMode == ScreensaverMode::preview && !IsWindow(previewParent)) {
+            if (IsWindow(window)) {
+                DestroyWindow(window);
+            } else {
+                PostQuitMessage(0);
+            }
+            continue;
+        }
+        drawScreensaverFrame(window);
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        const std::int64_t wait = cap.waitAfterFrame(now.QuadPart);
+        if (wait > 0) {
+            const DWORD milliseconds = static_cast<DWORD>(wait * 1000 / counterFrequency);
+            MsgWaitForMultipleObjects(0, NULL, FALSE, milliseconds, QS_ALLINPUT);
+        }
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    instanceHandle = instance;
+    const ScreensaverCommand command = parseScreensaverCommand(commandLine);
+    switch (command.mode) {
+    case ScreensaverMode::bad:
+        showBadCommandLine(commandLine);
+        return badCommandLineCode;
+    case ScreensaverMode::ignored:
+        return 0;
+    case ScreensaverMode::settings: {
+        const HWND owner = windowFromCommand(command.window);
+        showSettingsBox(instance, IsWindow(owner) ? owner : NULL);
+        return 0;
+    }
+    case ScreensaverMode::preview:
+        previewParent = windowFromCommand(command.window);
+        // A preview for a window that is gone has nowhere to draw.
+        if (!IsWindow(previewParent)) {
+            return 0;
+        }
+        break;
+    case ScreensaverMode::fullScreen:
+        screensaverSound = readSoundSetting();
+        break;
+    }
+    screensaverMode = command.mode;
+    enterProgramFolder();
+    return runHost();
+}

@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Runs kestrune.scr under Wine on the X display in DISPLAY, as Windows runs a screensaver, and
+# watches it from outside: the X windows, Wine's traces, the registry, the exit code.
+#
+#   kestrune_scr_under_wine.sh SCENARIO WINE KESTRUNE_SCR DATA_DIR PREVIEW_PARENT_EXE
+#
+# The screensaver is copied with the data files into a folder of its own and started from
+# another, empty one, as Windows starts it from wherever it is installed.
+#
+# Scenarios:
+#   preview       /p HWND with a helper's window of 152 x 112 (the helper's report): a child of
+#                 that size, frames swapped onto it at that viewport, at about 60 a second;
+#                 the parent's destruction ends it with exit code 0
+#   screen-key    /s with the sound setting on: one window covering the screen, the effect on
+#                 it with the pictures from the program's own folder, the sound loop played;
+#                 a key ends it with 0
+#   screen-mouse  /S with the setting off: no sound; a move of 2 pixels leaves it running, one
+#                 of 200 ends it with 0
+#   settings      no argument: the settings box; Space ticks the sound and Return stores it
+#                 in the registry (Sound = 1), exit code 0
+#   bad-argument  /x: a box saying so and nothing drawn; closing it ends with exit code 2
+#
+# KESTRUNE_SCR_SCREENSHOT=FILE keeps the screen-key scenario's picture of the screen.
+set -uo pipefail
+
+scenario=$1
+wine=$2
+program=$3
+data_dir=$4
+preview_parent=$5
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
+export WINEDEBUG=-all
+
+work=$(mktemp -d)
+wine_pid=""
+cleanup() {
+  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
+    kill "$wine_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/installed" "$work/elsewhere"
+cp "$program" "$work/installed/kestrune.scr"
+for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+  [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/installed/"
+done
+installed=$work/installed/kestrune.scr
+cd "$work/elsewhere" || fail "no work directory"
+
+settings_key='HKCU\Software\Kestrune\Screensaver'
+
+# Only the calls named are traced when WINEDEBUG asks for relay: the swaps and the viewport
+# (what is drawn, and at which size), and the message box with its text.
+trace_only_drawing_calls() {
+  "$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+    /d 'gdi32.SwapBuffers;opengl32.glViewport;user32.MessageBoxA' /f >/dev/null 2>&1 ||
+    fail "cannot set Wine's relay list"
+}
+
+set_sound_setting() {
+  if [ "$1" = none ]; then
+    "$wine" reg delete "$settings_key" /f >/dev/null 2>&1
+  else
+    "$wine" reg add "$settings_key" /v Sound /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+      fail "cannot set the sound setting"
+  fi
+}
+
+start_program() {
+  "$wine" "$installed" "$@" >"$work/stdout" 2>"$work/stderr" &
+  wine_pid=$!
+}
+
+# Waits for the program's end and checks its exit code.
+expect_exit() {
+  local expected=$1 limit=$2 deadline=$((SECONDS + $2))
+  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    sleep 0.1
+  done
+  kill -0 "$wine_pid" 2>/dev/null && fail "still running ${limit} s later"
+  wait "$wine_pid"
+  local code=$?
+  wine_pid=""
+  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
+}
+
+# Waits for an X window whose name matches; prints its id.
+wait_for_window() {
+  local pattern=$1 deadline=$((SECONDS + 90)) found=""
+  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
+    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early: $(tail -n 5 "$work/stderr")"
+    found=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
+    [ -n "$found" ] || sleep 0.2
+  done
+  [ -n "$found" ] || fail "no window named like '$pattern' within 90 s"
+  echo "$found"
+}
+
+# Gives the window the keyboard focus; there is no window manager, so it is set until it stays.
+focus_window() {
+  local attempt
+  for attempt in $(seq 20); do
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    sleep 0.2
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+  done
+  fail "cannot give window $1 the keyboard focus"
+}
+
+# The full-screen window, once its caption shows the frame rate: it must be the screen's size
+# at the origin.
+wait_for_full_screen() {
+  local window
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$')
+  local screen geometry
+  screen=$(xdpyinfo | sed -nE 's/^ *dimensions: *([0-9]+x[0-9]+) pixels.*/\1/p')
+  geometry=$(xwininfo -id "$window" | sed -nE 's/^ *-geometry ([0-9x+-]+).*/\1/p')
+  [ "$geometry" = "$screen+0+0" ] || fail "the window is $geometry, the screen $screen"
+  echo "$window"
+}
+
+# Pixels of the arc's violet on the screen: blue well above green, red above green.
+violet_on_screen() {
+  import -window root "$work/screen.png" || fail "no screenshot"
+  convert "$work/screen.png" -sample 50% -fx '(b > 0.3 && b > g + 0.12 && r > g) ? 1 : 0' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The PlaySound calls in Wine's winmm trace: name:FLAGS for a file, null:FLAGS for the stop.
+play_sound_calls() {
+  grep -o 'MULTIMEDIA_PlaySound .*fdwSound=[0-9A-Fa-f]*' "$work/stderr" |
+    sed -E 's/.*pszSound=.([0-9A-Fa-f]+).*fdwSound=([0-9A-Fa-f]+)/\1:\2/' |
+    sed -E 's/^0+:/null:/; s/^[0-9A-Fa-f]+:/name:/' | tr '\n' ' '
+}
+
+case "$scenario" in
+preview)
+  trace_only_drawing_calls
+  WINEDEBUG=-all,+relay "$wine" "$preview_parent" "$(winepath -w "$installed")" 152 112 \
+    >"$work/report.crlf" 2>"$work/stderr"
+  code=$?
+  tr -d '\r' <"$work/report.crlf" >"$work/report"
+  cat "$work/report"
+  [ "$code" -eq 0 ] || fail "the helper failed (exit code $code)"
+  grep -qx 'parent 152x112' "$work/report" || fail "the parent's client area is not 152 x 112"
+  grep -qx 'child 152x112' "$work/report" || fail "the child does not fill the parent"
+  grep -qE '^caption Kestrune   -=\[ FPS:[0-9]+ \]=-$' "$work/report" ||
+    fail "the child's caption never showed the frame rate"
+  grep -qE '^ended after [0-9]+ ms with exit code 0$' "$work/report" ||
+    fail "the screensaver did not end with exit code 0"
+  ms=$(sed -nE 's/^ended after ([0-9]+) ms.*/\1/p' "$work/report")
+  [ "$ms" -le 5000 ] || fail "the screensaver took $ms ms to end after its parent"
+  swaps=$(grep -c ':Call gdi32.SwapBuffers(' "$work/stderr")
+  viewports=$(grep ':Call opengl32.glViewport(' "$work/stderr" |
+    sed -E 's/.*glViewport\(([^)]*)\).*/\1/' | sort -u | tr '\n' ' ')
+  echo "swaps: $swaps; viewports: $viewports"
+  # 0x98 x 0x70 is 152 x 112.
+  [ "$viewports" = "00000000,00000000,00000098,00000070 " ] ||
+    fail "viewports [$viewports], expected only the child's 152 x 112"
+  # The helper waits for twenty frames and one more second before it destroys the parent.
+  [ "$swaps" -ge 50 ] || fail "only $swaps frames swapped"
+  ;;
+screen-key)
+  set_sound_setting 1
+  export WINEDEBUG=-all,trace+winmm,trace+wincodecs
+  start_program /s
+  window=$(wait_for_full_screen)
+  count=$(violet_on_screen)
+  [ "$count" -ge 200 ] || fail "only $count violet pixels: no arc on the screen"
+  [ -n "${KESTRUNE_SCR_SCREENSHOT:-}" ] && cp "$work/screen.png" "$KESTRUNE_SCR_SCREENSHOT"
+  # A key sent while Wine's desktop is still settling can miss the focus; one more is sent if
+  # the first did not end it.
+  for attempt in 1 2; do
+    focus_window "$window"
+    xdotool key x
+    deadline=$((SECONDS + 6))
+    while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      sleep 0.1
+    done
+    kill -0 "$wine_pid" 2>/dev/null || break
+    echo "attempt $attempt: still running; focus on $(xdotool getwindowfocus), window $window"
+  done
+  expect_exit 0 1
+  calls=$(play_sound_calls)
+  [[ $calls == "name:0000000B "* ]] || fail "PlaySound calls '$calls': the loop was not started"
+  # The pictures are opened by bare name from the current folder, and a decoder is made from
+  # the file's stream only when the file opened: all three, so the program entered its own
+  # folder (the one it was started from is empty). PlaySound would find its file beside the
+  # program by itself, so the sound tells nothing of this.
+  decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
+  [ "$decoded" -eq 3 ] || fail "$decoded of the 3 pictures found: not run in the program's folder"
+  ;;
+screen-mouse)
+  set_sound_setting none
+  export WINEDEBUG=-all,trace+winmm
+  xdotool mousemove 640 512
+  start_program /S
+  wait_for_full_screen >/dev/null
+  # Absolute moves: Wine sees no motion in xdotool's relative ones. Whichever of these comes
+  # first gives the start, and the other is 2 pixels from it.
+  xdotool mousemove 642 512
+  sleep 0.5
+  xdotool mousemove 640 514
+  # Wine takes about 2 s to end a process once its window is gone.
+  sleep 3
+  kill -0 "$wine_pid" 2>/dev/null || fail "a move of 2 pixels ended it"
+  xdotool mousemove 200 200
+  expect_exit 0 10
+  calls=$(play_sound_calls)
+  [[ $calls != *name:* ]] || fail "PlaySound calls '$calls' with the sound setting missing"
+  ;;
+settings)
+  set_sound_setting none
+  start_program
+  box=$(wait_for_window '^Kestrune Screensaver$')
+  focus_window "$box"
+  xdotool key space
+  sleep 0.3
+  xdotool key Return
+  expect_exit 0 10
+  stored=$("$wine" reg query "$settings_key" /v Sound 2>/dev/null | tr -d '\r' |
+    sed -nE 's/^ *Sound +REG_DWORD +(0x[0-9a-f]+)$/\1/p')
+  [ "$stored" = 0x1 ] || fail "Sound is '$stored' in the registry, expected 0x1"
+  ;;
+bad-argument)
+  trace_only_drawing_calls
+  export WINEDEBUG=-all,+relay
+  start_program /x
+  box=$(wait_for_window '^Kestrune Screensaver$')
+  grep -q ':Call user32.MessageBoxA(.*"The screensaver does not understand its command line: \\"/x\\"' \
+    "$work/stderr" || fail "the box does not name the bad command line"
+  [ -z "$(xdotool search --name '^Kestrune$|FPS' 2>/dev/null)" ] || fail "a window of the effect came up"
+  focus_window "$box"
+  xdotool key Return
+  expect_exit 2 10
+  ! grep -q ':Call gdi32.SwapBuffers(' "$work/stderr" || fail "frames were drawn"
+  ;;
+*)
+  fail "unknown scenario '$scenario'"
+  ;;
+esac
+echo "PASS: $scenario"
