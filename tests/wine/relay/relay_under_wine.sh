@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# Runs the real kestrune.exe under Wine with its calls into USER32, GDI32, OpenGL32 and WinMM
+# logged (Wine's relay log, limited to the functions below) and holds the log against the
+# rows of expectations.tsv for one scenario (check_relay.awk).
+#
+#   relay_under_wine.sh SCENARIO WINE KESTRUNE_EXE DATA_DIR
+#
+# Scenarios:
+#   start    a plain start; the pointer over the window; a close request from another process
+#            (taskkill, which posts WM_CLOSE)
+#   min      started minimised (start /min); closed by a close request
+#   max      started maximised (start /max); closed with Alt+F4
+#   keys     S, S, T and two other keys; closed by a close request
+#   sizes    on a display of its own with a window manager: minimised, restored, resized
+#   no-glx   on a display of its own without GLX: the creation fails, the box comes up and is
+#            closed with Return
+#
+# Relay logs of a GL program grow by megabytes a second, so each scenario runs a few seconds and
+# only the lines the checker reads are kept. KESTRUNE_RELAY_KEEP names a directory to keep the
+# log and the event list in.
+set -uo pipefail
+
+scenario=$1
+wine=$2
+program=$3
+data_dir=$4
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+
+fail() {
+  echo "FAIL [$scenario]: $*" >&2
+  exit 1
+}
+
+[ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
+
+# The functions the host calls, by name. Kernel32's (the performance counter and
+# OutputDebugStringA) are not relayed by Wine; the trace line is read from Wine's debugstr
+# channel instead, and the clock reads are not seen.
+relay_functions='LoadCursorA;RegisterClassA;CreateWindowExA;DestroyWindow;ShowWindow;UpdateWindow
+GetDC;GetDeviceCaps;ChoosePixelFormat;SetPixelFormat;DescribePixelFormat
+wglCreateContext;wglMakeCurrent;wglDeleteContext;SwapBuffers;glViewport
+PeekMessageA;TranslateMessage;DispatchMessageA;InvalidateRect;ValidateRect;BeginPaint;EndPaint
+DefWindowProcA;PostQuitMessage;MessageBoxA;PlaySoundA'
+relay_functions=$(tr '\n' ';' <<<"$relay_functions" | sed 's/;$//')
+
+# Wine reads the relay list from the prefix's registry when a process starts; without +relay
+# in WINEDEBUG the list has no effect, so the other tests of the prefix are not touched.
+WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+  /d "$relay_functions" /f >/dev/null 2>&1 || fail "cannot set the relay list in the prefix"
+
+# +relay: the calls; +class, +opengl, +cursor, +debugstr: the class record, the pixel-format
+# request, the cursor set over the client area and the trace line; +winmm: the sound's file.
+relay_debug=+pid,+relay,+class,+opengl,+cursor,+debugstr,+winmm
+# What the checker reads; everything else (every GL call of +opengl, the other processes'
+# start-up) is dropped as it comes.
+keep='^[0-9a-f]+:[0-9a-f]+:((Call|Ret ) ([a-z0-9_]+\.[A-Za-z]|window proc)|trace:class:NtUserRegisterClassExWOW name=.*->|trace:opengl:wglChoosePixelFormat [0-9A-Fa-f]+ [0-9A-Fa-f]+: size|trace:cursor:NtUserSetCursor|warn:debugstr:OutputDebugStringA|trace:winmm:proc_PlaySound SoundName)'
+
+work=$(mktemp -d)
+log=$work/relay.log
+wine_pid=""
+extra_pids=()
+private_display_pid=""
+cleanup() {
+  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
+    kill "$wine_pid" 2>/dev/null
+    wait "$wine_pid" 2>/dev/null
+  fi
+  local pid
+  for pid in "${extra_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  if [ -n "$private_display_pid" ]; then
+    end_virtual_display "$private_display_pid"
+  fi
+  if [ -n "${KESTRUNE_RELAY_KEEP:-}" ]; then
+    mkdir -p "$KESTRUNE_RELAY_KEEP"
+    cp "$log" "$KESTRUNE_RELAY_KEEP/$scenario.log" 2>/dev/null
+    cp "$work/events" "$KESTRUNE_RELAY_KEEP/$scenario.events" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+  [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/"
+done
+cd "$work" || fail "no work directory"
+
+# A display of this scenario's own, so that a window manager or a missing GLX changes nothing
+# on the shared one.
+private_display() {
+  source "$root/scripts/virtual_display.sh"
+  virtual_display_options=("$@")
+  start_virtual_display 1024x768 || fail "no private X server"
+  private_display_pid=$virtual_display_pid
+}
+
+# Starts wine with ARGS and the relay on; its debug output goes through the filter into the log.
+start_program() {
+  WINEDEBUG=$relay_debug "$wine" "$@" 2> >(grep --line-buffered -aE "$keep" >"$log") >/dev/null &
+  wine_pid=$!
+}
+
+# Waits until the log shows COUNT more buffer swaps than now (the frames go on).
+await_frames() {
+  local count=$1 before deadline
+  before=$(grep -c 'Call gdi32.SwapBuffers' "$log" 2>/dev/null)
+  deadline=$((SECONDS + 90))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -c 'Call gdi32.SwapBuffers' "$log" 2>/dev/null)" -ge $((before + count)) ] && return 0
+    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.1
+  done
+  fail "no $count more frames within 90 s"
+}
+
+# Waits until the log has a line matching PATTERN (grep -E), up to SECONDS.
+await_log() {
+  local pattern=$1 limit=$2 deadline
+  deadline=$((SECONDS + limit))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qaE "$pattern" "$log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+window_id() {
+  xdotool search --name '^Kestrune' 2>/dev/null | head -n 1
+}
+
+# Gives the window the keyboard focus; Wine may move it while its desktop settles, so it is set
+# until it is seen to stay.
+focus_window() {
+  local window attempt
+  window=$(window_id)
+  [ -n "$window" ] || fail "no window to focus"
+  for attempt in $(seq 20); do
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    sleep 0.2
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
+  done
+  fail "cannot give the window the keyboard focus"
+}
+
+# Presses KEY and waits until the window procedure has seen its key-down message (by the
+# virtual-key code in HEX).
+press() {
+  local key=$1 code=$2 before
+  before=$(grep -c "msg=WM_KEYDOWN,wp=000000$code," "$log")
+  focus_window
+  xdotool key "$key"
+  local deadline=$((SECONDS + 5))
+  while [ "$(grep -c "msg=WM_KEYDOWN,wp=000000$code," "$log")" -le "$before" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the key-down of $key did not reach the window"
+    sleep 0.1
+  done
+}
+
+# A close request from another process: Wine's taskkill posts WM_CLOSE to the program's
+# top-level windows, as the close button's handling does.
+close_request() {
+  WINEDEBUG=-all "$wine" taskkill /im kestrune.exe >/dev/null 2>&1 || fail "taskkill failed"
+}
+
+# Waits for the program's end and adds its exit code to the log as the checker's last event.
+await_exit() {
+  local deadline=$((SECONDS + 20))
+  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+    sleep 0.1
+  done
+  kill -0 "$wine_pid" 2>/dev/null && fail "the program did not end"
+  wait "$wine_pid"
+  local code=$?
+  wine_pid=""
+  # The filter may still be writing the last lines.
+  sleep 0.5
+  echo "exit $code" >>"$log"
+}
+
+started=$SECONDS
+case "$scenario" in
+start)
+  start_program "$program"
+  await_frames 20
+  # Over the client area the default handling sets the class's cursor.
+  xdotool mousemove --window "$(window_id)" 200 150
+  sleep 0.3
+  xdotool mousemove --window "$(window_id)" 220 170
+  await_log 'trace:cursor:NtUserSetCursor' 5
+  close_request
+  await_exit
+  ;;
+min | max)
+  start_program start /unix /$scenario /wait "$program"
+  await_frames 20
+  if [ "$scenario" = max ]; then
+    focus_window
+    xdotool key alt+F4
+  else
+    close_request
+  fi
+  await_exit
+  ;;
+keys)
+  start_program "$program"
+  await_frames 20
+  press s 53
+  press s 53
+  press t 54
+  press x 58
+  press Escape 1b
+  await_frames 5
+  close_request
+  await_exit
+  ;;
+sizes)
+  private_display
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  extra_pids+=($!)
+  tries=400
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the window manager did not start"
+    sleep 0.05
+  done
+  start_program "$program"
+  await_frames 20
+  window=$(window_id)
+  xdotool windowminimize "$window"
+  await_log 'msg=WM_SIZE,wp=00000001,' 10 || fail "the window did not minimise"
+  sleep 0.5
+  xdotool windowactivate "$window" 2>/dev/null
+  await_log 'msg=WM_SIZE,wp=00000000,.*' 10 || fail "the window did not come back"
+  await_frames 5
+  xdotool windowsize "$window" 500 360
+  await_log 'msg=WM_SIZE,wp=00000000,lp=016801f4' 10 || fail "the resize did not reach the window"
+  await_frames 5
+  close_request
+  await_exit
+  ;;
+no-glx)
+  private_display -extension GLX
+  start_program "$program"
+  deadline=$((SECONDS + 90))
+  box=""
+  while [ -z "$box" ] && [ $SECONDS -lt $deadline ]; do
+    kill -0 "$wine_pid" 2>/dev/null || break
+    box=$(xdotool search --name '^Fatal Blow$' 2>/dev/null | head -n 1)
+    [ -n "$box" ] || sleep 0.2
+  done
+  [ -n "$box" ] || fail "no box captioned Fatal Blow"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+  xdotool key Return
+  await_exit
+  ;;
+*)
+  fail "unknown scenario '$scenario'"
+  ;;
+esac
+echo "$scenario: ran $((SECONDS - started)) s, $(wc -l <"$log") log lines kept"
+
+awk -v scenario="$scenario" -v events_out="$work/events" -f "$here/check_relay.awk" \
+  "$here/expectations.tsv" "$log" "$log" "$log"
