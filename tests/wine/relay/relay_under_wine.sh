@@ -63,6 +63,11 @@ extra_pids=()
 private_display_pid=""
 cleanup() {
   if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
+    # Under start.exe the program is start's child.
+    local child
+    for child in $(pgrep -P "$wine_pid"); do
+      kill "$child" 2>/dev/null
+    done
     kill "$wine_pid" 2>/dev/null
     wait "$wine_pid" 2>/dev/null
   fi
@@ -194,7 +199,8 @@ start)
   await_exit
   ;;
 min | max)
-  start_program start /unix /$scenario /wait "$program"
+  # start.exe passes the show command on in the new process's start-up information.
+  start_program start "/$scenario" /wait "Z:${program//\//\\}"
   await_frames 20
   if [ "$scenario" = max ]; then
     focus_window
