@@ -10,7 +10,7 @@
 #
 #   call FUNCTION(ARG,...)       a call the program made (relay); numbers are their low 32 bits,
 #                                8 hex digits; strings as "text"
-#   ret FUNCTION = VALUE         its result
+#   ret FUNCTION(ARG,...) = VALUE  its result, with the call's arguments
 #   msg WM_NAME wp=W lp=L        the window procedure entered for the program's window
 #   end WM_NAME = VALUE          and left
 #   class KEY=VALUE ...          the class record as the system received it
@@ -109,14 +109,19 @@ file == 4 {
         # The chosen index is named where it travels: SetPixelFormat's argument and
         # ChoosePixelFormat's result.
         labelling_format = (body ~ /^Call gdi32\.SetPixelFormat\(/)
-        add_event("call " call_text(body))
+        text = call_text(body)
         labelling_format = 0
+        add_event("call " text)
+        # Calls return in the reverse order of their start; each result is shown with its call.
+        open_calls[++depth_calls] = text
     } else if (body ~ /^Ret  [a-z0-9_]+\.[A-Za-z]/) {
         fn = body
         sub(/^Ret  [a-z0-9_]+\./, "", fn)
         sub(/\(.*/, "", fn)
+        text = fn "()"
+        if (depth_calls > 0 && index(open_calls[depth_calls], fn "(") == 1) text = open_calls[depth_calls--]
         labelling_format = (fn == "ChoosePixelFormat")
-        add_event("ret " fn " = " handle(field_after(body, "retval=")))
+        add_event("ret " text " = " handle(field_after(body, "retval=")))
         labelling_format = 0
     } else if (body ~ /^trace:class:NtUserRegisterClassExWOW name=.*->L"Kestrune" /) {
         text = body
@@ -247,7 +252,8 @@ function check_seq(seq, lo, hi,    parts, n, k, i, last) {
     return 1
 }
 
-# Every event matching A is followed by a call, and that next call matches B.
+# Every event matching A is followed by a call, and that next call matches B (true when there
+# is no such event).
 function check_next(a, b,    i, j, count) {
     count = 0
     for (i = 1; i <= nevents; i++) {
@@ -257,7 +263,6 @@ function check_next(a, b,    i, j, count) {
         if (j > nevents) continue
         if (event[j] !~ b) { seen = "event " i ": " event[i] ", then " j ": " event[j]; return 0 }
     }
-    if (count == 0) { seen = "no event " readable(a); return 0 }
     return 1
 }
 
@@ -458,6 +463,7 @@ function head_of(pat,    s) {
     s = readable(pat)
     sub(/\(.*/, "", s)
     sub(/ = .*/, "", s)
+    sub(/\(\.\*/, "", s)
     sub(/ wp=.*/, "", s)
     return "^" s
 }

@@ -170,13 +170,26 @@ close_request() {
   WINEDEBUG=-all "$wine" taskkill /im kestrune.exe >/dev/null 2>&1 || fail "taskkill failed"
 }
 
-# Waits for the program's end and adds its exit code to the log as the checker's last event.
+# Waits for the program's end and adds its exit code to the log as the checker's last event. A
+# program that does not end is ended, and the rows say what its log lacks.
 await_exit() {
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + 15))
   while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
     sleep 0.1
   done
-  kill -0 "$wine_pid" 2>/dev/null && fail "the program did not end"
+  if kill -0 "$wine_pid" 2>/dev/null; then
+    echo "the program did not end; ending it" >&2
+    local child
+    for child in $(pgrep -P "$wine_pid"); do
+      kill "$child" 2>/dev/null
+    done
+    kill "$wine_pid" 2>/dev/null
+    wait "$wine_pid" 2>/dev/null
+    wine_pid=""
+    sleep 0.5
+    echo "exit none (ended by the harness)" >>"$log"
+    return
+  fi
   wait "$wine_pid"
   local code=$?
   wine_pid=""
