@@ -461,6 +461,8 @@ function readable(pat,    s) {
 # The fixed start of a pattern: its words up to the argument list or the result.
 function head_of(pat,    s) {
     s = readable(pat)
+    # Events without an argument list (class, pfd, trace, cursor, sound, exit): their kind.
+    if (index(s, "(") == 0 && s !~ /^(msg|end) /) sub(/ .*/, "", s)
     sub(/\(.*/, "", s)
     sub(/ = .*/, "", s)
     sub(/\(\.\*/, "", s)

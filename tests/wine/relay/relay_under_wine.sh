@@ -27,8 +27,15 @@ data_dir=$4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 
+# A scenario that cannot go on ends the program and still shows the rows, whose messages say
+# what the log lacks.
 fail() {
   echo "FAIL [$scenario]: $*" >&2
+  if [ -n "${log:-}" ] && [ -f "$log" ]; then
+    end_program
+    echo "exit none (ended by the harness)" >>"$log"
+    check_log
+  fi
   exit 1
 }
 
@@ -62,15 +69,7 @@ wine_pid=""
 extra_pids=()
 private_display_pid=""
 cleanup() {
-  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
-    # Under start.exe the program is start's child.
-    local child
-    for child in $(pgrep -P "$wine_pid"); do
-      kill "$child" 2>/dev/null
-    done
-    kill "$wine_pid" 2>/dev/null
-    wait "$wine_pid" 2>/dev/null
-  fi
+  end_program
   local pid
   for pid in "${extra_pids[@]}"; do
     kill "$pid" 2>/dev/null
@@ -108,17 +107,19 @@ start_program() {
   wine_pid=$!
 }
 
-# Waits until the log shows COUNT more buffer swaps than now (the frames go on).
+# Waits until the log shows COUNT more buffer swaps than now (the frames go on), or with CALL
+# given, COUNT more calls of it (a minimised window runs its loop without frames).
 await_frames() {
-  local count=$1 before deadline
-  before=$(grep -c 'Call gdi32.SwapBuffers' "$log" 2>/dev/null)
-  deadline=$((SECONDS + 90))
+  local count=$1 call=${2:-gdi32.SwapBuffers} before deadline
+  before=$(grep -c "Call $call" "$log" 2>/dev/null)
+  # The prefix is made before the tests run, so a start takes seconds.
+  deadline=$((SECONDS + 40))
   while [ $SECONDS -lt $deadline ]; do
-    [ "$(grep -c 'Call gdi32.SwapBuffers' "$log" 2>/dev/null)" -ge $((before + count)) ] && return 0
+    [ "$(grep -c "Call $call" "$log" 2>/dev/null)" -ge $((before + count)) ] && return 0
     kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early"
     sleep 0.1
   done
-  fail "no $count more frames within 90 s"
+  fail "no $count more calls of $call within 40 s"
 }
 
 # Waits until the log has a line matching PATTERN (grep -E), up to SECONDS.
@@ -170,6 +171,24 @@ close_request() {
   WINEDEBUG=-all "$wine" taskkill /im kestrune.exe >/dev/null 2>&1 || fail "taskkill failed"
 }
 
+# Ends the program (under start.exe, start's child) and waits for it.
+end_program() {
+  [ -n "$wine_pid" ] || return 0
+  local child
+  for child in $(pgrep -P "$wine_pid"); do
+    kill "$child" 2>/dev/null
+  done
+  kill "$wine_pid" 2>/dev/null
+  wait "$wine_pid" 2>/dev/null
+  wine_pid=""
+  sleep 0.5
+}
+
+check_log() {
+  awk -v scenario="$scenario" -v events_out="$work/events" -f "$here/check_relay.awk" \
+    "$here/expectations.tsv" "$log" "$log" "$log"
+}
+
 # Waits for the program's end and adds its exit code to the log as the checker's last event. A
 # program that does not end is ended, and the rows say what its log lacks.
 await_exit() {
@@ -179,14 +198,7 @@ await_exit() {
   done
   if kill -0 "$wine_pid" 2>/dev/null; then
     echo "the program did not end; ending it" >&2
-    local child
-    for child in $(pgrep -P "$wine_pid"); do
-      kill "$child" 2>/dev/null
-    done
-    kill "$wine_pid" 2>/dev/null
-    wait "$wine_pid" 2>/dev/null
-    wine_pid=""
-    sleep 0.5
+    end_program
     echo "exit none (ended by the harness)" >>"$log"
     return
   fi
@@ -214,7 +226,7 @@ start)
 min | max)
   # start.exe passes the show command on in the new process's start-up information.
   start_program start "/$scenario" /wait "Z:${program//\//\\}"
-  await_frames 20
+  await_frames 40 user32.PeekMessageA
   if [ "$scenario" = max ]; then
     focus_window
     xdotool key alt+F4
@@ -281,5 +293,4 @@ no-glx)
 esac
 echo "$scenario: ran $((SECONDS - started)) s, $(wc -l <"$log") log lines kept"
 
-awk -v scenario="$scenario" -v events_out="$work/events" -f "$here/check_relay.awk" \
-  "$here/expectations.tsv" "$log" "$log" "$log"
+check_log
