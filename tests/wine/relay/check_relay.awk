@@ -383,10 +383,12 @@ function strip_zeros(hex) {
     return hex == "" ? "0" : hex
 }
 
-# A hex number as the table writes it: the program's handles by name, anything else as its
+# A hex number as the table writes it: the program's handles by name (not null ones), anything else as its
 # low 32 bits in 8 digits (ints travel in 64-bit slots whose upper half is not cleared).
 function handle(hex,    h) {
     h = strip_zeros(hex)
+    # A failed call's null handle names nothing.
+    if (h == "0") return "00000000"
     if (labelling_format && pixel_format != 0 && h == dec_to_hex(pixel_format)) return "PIXELFORMAT"
     if (h == hwnd) return "HWND"
     if (h == hdc) return "HDC"

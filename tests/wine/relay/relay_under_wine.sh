@@ -275,7 +275,7 @@ sizes)
 no-glx)
   private_display -extension GLX
   start_program "$program"
-  deadline=$((SECONDS + 90))
+  deadline=$((SECONDS + 30))
   box=""
   while [ -z "$box" ] && [ $SECONDS -lt $deadline ]; do
     kill -0 "$wine_pid" 2>/dev/null || break
