@@ -269,19 +269,26 @@ function check_next(a, b,    i, j, count) {
 # Every handling of message M (from "msg M" to its "end M") inside RANGE holds SEQ; a SEQ of
 # the form "!PATTERN" means that no event inside matches PATTERN. RANGE is "from PATTERN"
 # (blocks after the first match), "until PATTERN" (blocks before it) or "-" (all); at least
-# one block must be in range.
-function check_within(m, seq, range,    lo, hi, i, j, blocks, pat, k, depth, name, block_seq) {
+# one block must be in range. "from P until Q" is the blocks between the two.
+function check_within(m, seq, range,    lo, hi, i, j, blocks, pat, k, depth, name, until) {
     name = m
     sub(/ .*/, "", name)
     lo = 1
     hi = nevents
     if (range ~ /^from /) {
         pat = substr(range, 6)
+        until = ""
+        if (index(pat, " until ")) {
+            until = substr(pat, index(pat, " until ") + 7)
+            pat = substr(pat, 1, index(pat, " until ") - 1)
+        }
         lo = first_match(pat, 1, nevents)
         if (lo == 0) { seen = "no event " readable(pat) " to start from"; return 0 }
-    } else if (range ~ /^until /) {
+        if (until != "") range = "until " until
+    }
+    if (range ~ /^until /) {
         pat = substr(range, 7)
-        hi = first_match(pat, 1, nevents)
+        hi = first_match(pat, lo, nevents)
         if (hi == 0) { seen = "no event " readable(pat) " to end at"; return 0 }
     }
     blocks = 0

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the real kestrune.exe under Wine with its calls into USER32, GDI32, OpenGL32 and WinMM
 # logged (Wine's relay log, limited to the functions below) and holds the log against the
-# rows of expectations.tsv for one scenario (check_relay.awk).
+# rows of expectations.tsv for one scenario (check_relay.awk). The relay sees the program as
+# built and shipped, with no test build or shim in between; what it cannot show (structure
+# contents, kernel32's calls) comes from Wine's own traces or is not checked.
 #
 #   relay_under_wine.sh SCENARIO WINE KESTRUNE_EXE DATA_DIR
 #
@@ -41,12 +43,13 @@ fail() {
 
 [ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
 
-# The functions the host calls, by name. Kernel32's (the performance counter and
-# OutputDebugStringA) are not relayed by Wine; the trace line is read from Wine's debugstr
-# channel instead, and the clock reads are not seen.
+# The functions the host calls, by name, and glColor4f, which only the see-through floor of
+# textureFlag 1 calls (key T's effect). Wine 8 relays no calls into kernel32 or ntdll: the
+# trace line (OutputDebugStringA) is read from Wine's debugstr channel instead, and the
+# performance counter's reads are not seen.
 relay_functions='LoadCursorA;RegisterClassA;CreateWindowExA;DestroyWindow;ShowWindow;UpdateWindow
 GetDC;GetDeviceCaps;ChoosePixelFormat;SetPixelFormat;DescribePixelFormat
-wglCreateContext;wglMakeCurrent;wglDeleteContext;SwapBuffers;glViewport
+wglCreateContext;wglMakeCurrent;wglDeleteContext;SwapBuffers;glViewport;glColor4f
 PeekMessageA;TranslateMessage;DispatchMessageA;InvalidateRect;ValidateRect;BeginPaint;EndPaint
 DefWindowProcA;PostQuitMessage;MessageBoxA;PlaySoundA'
 relay_functions=$(tr '\n' ';' <<<"$relay_functions" | sed 's/;$//')
