@@ -98,7 +98,9 @@ cd "$work" || fail "no work directory"
 # A display of this scenario's own, so that a window manager or a missing GLX changes nothing
 # on the shared one.
 private_display() {
+  # shellcheck source=../../../scripts/virtual_display.sh
   source "$root/scripts/virtual_display.sh"
+  # shellcheck disable=SC2034 # read by start_virtual_display
   virtual_display_options=("$@")
   start_virtual_display 1024x768 || fail "no private X server"
   private_display_pid=$virtual_display_pid
@@ -143,10 +145,10 @@ window_id() {
 # Gives the window the keyboard focus; Wine may move it while its desktop settles, so it is set
 # until it is seen to stay.
 focus_window() {
-  local window attempt
+  local window
   window=$(window_id)
   [ -n "$window" ] || fail "no window to focus"
-  for attempt in $(seq 20); do
+  for _ in $(seq 20); do
     xdotool windowfocus --sync "$window" 2>/dev/null
     sleep 0.2
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
