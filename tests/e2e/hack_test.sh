@@ -57,8 +57,12 @@ resize_host() {
 # environment from hack_env; stderr goes to $work/stderr.
 hack_env=()
 start_hack() {
+  # Emptied here, not by the background shell's redirection: that one may come after a caller
+  # has already read the previous run's output as this run's.
+  : >"$work/stdout"
+  : >"$work/stderr"
   (cd "$work" && exec env "${hack_env[@]}" "$KESTRUNE_HACK" "$@") \
-    >"$work/stdout" 2>"$work/stderr" &
+    >>"$work/stdout" 2>>"$work/stderr" &
   program_pid=$!
 }
 
