@@ -11,6 +11,7 @@
 // Not here: the start-up order (host/startup.cpp), the frame step and clock
 // (host/frame_step.cpp), the cap (host/frame_cap.cpp), the options (hack_options.cpp), the
 // sound loop (host/sdl/sdl_sound.cpp, through host/sound_loop.h).
+#include "host/data_folder.h"
 #include "host/frame_cap.h"
 #include "host/frame_step.h"
 #include "host/heap_settings.h"
@@ -119,8 +120,12 @@ XVisualInfo* suitableVisual(VisualID visualId) {
 }
 
 XVisualInfo* chooseVisual() {
-    int attributes[] = {GLX_RGBA,     GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
-                        GLX_BLUE_SIZE, 1,               GLX_DEPTH_SIZE, 16, None};
+    // clang-format off
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER,
+                        GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
+                        GLX_DEPTH_SIZE, 16,
+                        None};
+    // clang-format on
     return glXChooseVisual(display, DefaultScreen(display), attributes);
 }
 
@@ -132,8 +137,8 @@ Window makeWindow(Window parent, XVisualInfo* visual, int w, int h, long eventMa
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.border_pixel = 0;
     attributes.event_mask = eventMask;
-    return XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(w),
-                         static_cast<unsigned>(h), 0, visual->depth, InputOutput, visual->visual,
+    return XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                         0, visual->depth, InputOutput, visual->visual,
                          CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
 }
 
@@ -143,8 +148,8 @@ bool createOwnWindow() {
         failureCause = "the display has no OpenGL visual with a double buffer and a depth buffer";
         return false;
     }
-    target = makeWindow(DefaultRootWindow(display), visual, ownWidth, ownHeight,
-                        StructureNotifyMask);
+    target =
+        makeWindow(DefaultRootWindow(display), visual, ownWidth, ownHeight, StructureNotifyMask);
     ownWindow = true;
     drawable = target;
     width = ownWidth;
@@ -178,7 +183,8 @@ bool adoptWindow(Window window) {
     } else {
         visual = chooseVisual();
         if (visual == nullptr) {
-            failureCause = "the display has no OpenGL visual with a double buffer and a depth buffer";
+            failureCause =
+                "the display has no OpenGL visual with a double buffer and a depth buffer";
             return false;
         }
         drawable = makeWindow(target, visual, width, height, NoEventMask);
@@ -301,13 +307,10 @@ void enterDataFolder() {
         return false;
     };
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = (self.parent_path() / KESTRUNE_DATA_FROM_PROGRAM).lexically_normal();
-        if (hasData(installed)) {
-            fs::current_path(installed, ec);
-            return;
-        }
+    const fs::path installed = folderBesideProgram(KESTRUNE_DATA_FROM_PROGRAM);
+    if (!installed.empty() && hasData(installed)) {
+        fs::current_path(installed, ec);
+        return;
     }
     const fs::path built = KESTRUNE_BUILD_DATA_DIR;
     if (hasData(built)) {
@@ -373,7 +376,8 @@ void platform::startClock() {
 }
 
 void platform::showFatalBox(const char* text, bool) {
-    std::fprintf(stderr, "%s: %s\n", programName, failureCause.empty() ? text : failureCause.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName,
+                 failureCause.empty() ? text : failureCause.c_str());
 }
 
 void platform::startCaptions() {}

@@ -5,6 +5,7 @@
 // that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
 // so a capture is independent of how fast the machine is, and the same options give the same
 // bytes. The host services are the silent ones (host/headless/); no window is ever opened.
+#include "host/data_folder.h"
 #include "host/headless/headless_context.h"
 #include "host/host_logic.h"
 #include "scene/scene.h"
@@ -85,16 +86,8 @@ fs::path defaultDataDir() {
     if (texturesIn(current) > 0) {
         return current;
     }
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed =
-            fs::weakly_canonical(self.parent_path() / KESTRUNE_DATA_FROM_BIN, ec);
-        if (!ec && texturesIn(installed) > 0) {
-            return installed;
-        }
-    }
-    return current;
+    const fs::path installed = folderBesideProgram(KESTRUNE_DATA_FROM_BIN);
+    return !installed.empty() && texturesIn(installed) > 0 ? installed : current;
 }
 
 // frame-0000.png on: four digits, more when the count needs them, so names sort in order.
