@@ -132,8 +132,11 @@ int platform::runEventLoop() {
             if (paintFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter()))) {
                 SDL_GL_SwapWindow(effectWindow());
             }
-            sleepCounts(cap.waitAfterFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter())),
-                        counterFrequency);
+            if (options.maxFps > 0) { // the default loop stays as it was: paint and swap only
+                sleepCounts(
+                    cap.waitAfterFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter())),
+                    counterFrequency);
+            }
             continue;
         }
         switch (event.type) {
