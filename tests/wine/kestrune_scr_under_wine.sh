@@ -104,15 +104,12 @@ wait_for_window() {
   echo "$found"
 }
 
-# Gives the window the keyboard focus; there is no window manager, so it is set until it stays.
+# shellcheck source-path=SCRIPTDIR source=focus.sh
+source "$(dirname "${BASH_SOURCE[0]}")/focus.sh"
+
+# Gives the window the keyboard focus.
 focus_window() {
-  local attempt
-  for attempt in $(seq 20); do
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    sleep 0.2
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-  done
-  fail "cannot give window $1 the keyboard focus"
+  hold_focus "$1" || fail "cannot give window $1 the keyboard focus"
 }
 
 # The full-screen window, once its caption shows the frame rate: it must be the screen's size

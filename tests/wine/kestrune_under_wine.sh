@@ -16,6 +16,8 @@
 #              (a build of the program whose window class is taken) the box captioned
 #              "Fatal Blow" comes up; Return closes it and the program ends with exit code 1
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=focus.sh
+source "$(dirname "${BASH_SOURCE[0]}")/focus.sh"
 
 scenario=$1
 wine=$2
@@ -108,18 +110,9 @@ grey_pixels() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Gives the window the keyboard focus. There is no window manager, and Wine may move the
-# focus elsewhere while its desktop settles, so the focus is set until it is seen to stay.
+# Gives the window the keyboard focus (focus.sh says why it takes more than one try).
 focus_window() {
-  local window
-  window=$(window_id)
-  local attempt
-  for attempt in $(seq 20); do
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.2
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
-  done
-  fail "cannot give the window the keyboard focus"
+  hold_focus "$(window_id)" || fail "cannot give the window the keyboard focus"
 }
 
 # Presses one key (an xdotool key name) in the focused window.

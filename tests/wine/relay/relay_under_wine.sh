@@ -21,6 +21,8 @@
 # only the lines the checker reads are kept. KESTRUNE_RELAY_KEEP names a directory to keep the
 # log and the event list in.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../focus.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../focus.sh"
 
 scenario=$1
 wine=$2
@@ -98,7 +100,7 @@ cd "$work" || fail "no work directory"
 # A display of this scenario's own, so that a window manager or a missing GLX changes nothing
 # on the shared one.
 private_display() {
-  # shellcheck source=../../../scripts/virtual_display.sh
+  # shellcheck source-path=SCRIPTDIR source=../../../scripts/virtual_display.sh
   source "$root/scripts/virtual_display.sh"
   # shellcheck disable=SC2034 # read by start_virtual_display
   virtual_display_options=("$@")
@@ -142,18 +144,12 @@ window_id() {
   xdotool search --name '^Kestrune' 2>/dev/null | head -n 1
 }
 
-# Gives the window the keyboard focus; Wine may move it while its desktop settles, so it is set
-# until it is seen to stay.
+# Gives the window the keyboard focus (focus.sh says why it takes more than one try).
 focus_window() {
   local window
   window=$(window_id)
   [ -n "$window" ] || fail "no window to focus"
-  for _ in $(seq 20); do
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.2
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && return 0
-  done
-  fail "cannot give the window the keyboard focus"
+  hold_focus "$window" || fail "cannot give the window the keyboard focus"
 }
 
 # Presses KEY and waits until the window procedure has seen its key-down message (by the
