@@ -86,7 +86,12 @@ if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   mkdir -p "$root/build"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   if build windows-cross; then
+    # One wineserver for the whole stage. Without it each test's Wine start may meet the
+    # server that the previous one left as it shuts down, and such a start ends at once,
+    # silently (seen once in CI: a test "failed" in 10 ms with no output).
+    wineserver -p
     run_ctest windows-cross --preset windows-cross -j "$jobs"
+    wineserver -k
   else
     failed_stages+=("windows-cross build"); total_failed=$((total_failed + 1))
   fi
