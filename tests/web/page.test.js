@@ -1,0 +1,499 @@
+// The web page in a real headless chromium: loading, captions, the picture, the keys, the
+// sound graph, the missing data files, a resize and the capture mode against the native golden
+// frame. One browser for all cases, each case in a fresh browser context of its own.
+//
+//   node --test page.test.js      (tests/web/run.sh installs the packages and runs this)
+//
+// KESTRUNE_WEB_SITE is the built page's folder (default build/web/site); KESTRUNE_CAPTURE the
+// native capture tool, which renders the frames the missing-data cases compare with (default
+// build/native/tools/capture/kestrune-capture); KESTRUNE_WEB_WORK keeps the pictures of a
+// failed case (default build/web-tests).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { startChromium } from './lib/browser.js';
+import { difference, differencePicture, is, readPng, share, writePng } from './lib/pixels.js';
+import { installProbe } from './lib/probe.js';
+import { serveFolder } from './lib/server.js';
+import { wavFacts } from './lib/wav.js';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.resolve(process.env.KESTRUNE_WEB_SITE ?? path.join(root, 'build/web/site'));
+const work = path.resolve(process.env.KESTRUNE_WEB_WORK ?? path.join(root, 'build/web-tests'));
+const captureTool = process.env.KESTRUNE_CAPTURE ??
+  path.join(root, 'build/native/tools/capture/kestrune-capture');
+const goldenPath = path.join(root, 'tests/data/golden/frame_5_5s.png');
+
+const dataFiles = ['envmap.jpg', 'lens.jpg', 'metal2.jpg', 'zintloop.wav'];
+const fpsTitle = /^Kestrune {3}-=\[ FPS:\d+ \]=-$/;
+// The capture mode's frame against a native one: at most 1 % of the pixels off by more than
+// 8 in any channel (SwiftShader and llvmpipe round and filter a little differently).
+const frameTolerance = 8;
+const frameOutliers = 0.01;
+
+let chromium;
+let server;
+
+before(async () => {
+  for (const file of ['kestrune.html', 'kestrune.js', 'kestrune.wasm', ...dataFiles]) {
+    assert.ok(fs.existsSync(path.join(site, file)),
+      `${file} is not in ${site}: build the page first (cmake --preset web && cmake --build --preset web)`);
+  }
+  fs.mkdirSync(work, { recursive: true });
+  server = await serveFolder(site);
+  chromium = await startChromium({ width: 640, height: 480 });
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+// Opens the page in a fresh browser context, with the probe in place and every console error,
+// page error and failed request recorded. MISSING names data files answered with 404.
+async function openPage({ query = '', missing = [], width = 640, height = 480 } = {}) {
+  const context = await chromium.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  const trouble = [];
+  const provoked = [];
+  page.on('console', (message) => {
+    const text = message.text();
+    const url = message.location()?.url ?? '';
+    // WebGL's own complaints come as warnings; a GL error is a fault of the page's drawing.
+    if (message.type() === 'error' || (message.type() === 'warning' && /WebGL|GL_/.test(text))) {
+      const own = missing.some((file) => url.endsWith(`/${file}`) || text.includes(file));
+      (own ? provoked : trouble).push(`console ${message.type()}: ${text} (${url})`);
+    }
+  });
+  page.on('pageerror', (error) => trouble.push(`page error: ${error.message}`));
+  page.on('requestfailed', (request) =>
+    trouble.push(`request failed: ${request.url()} (${request.failure()?.errorText})`));
+  page.on('response', (response) => {
+    const name = path.posix.basename(new URL(response.url()).pathname);
+    if (response.status() >= 400) {
+      (missing.includes(name) ? provoked : trouble).push(
+        `HTTP ${response.status()}: ${response.url()}`);
+    }
+  });
+  if (missing.length > 0) {
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const name = path.posix.basename(new URL(request.url()).pathname);
+      if (missing.includes(name)) {
+        request.respond({ status: 404, contentType: 'text/plain', body: 'not found' });
+      } else {
+        request.continue();
+      }
+    });
+  }
+  await page.evaluateOnNewDocument(installProbe);
+  await page.goto(`${server.origin}/kestrune.html${query}`, { waitUntil: 'load' });
+  return {
+    page,
+    trouble,
+    provoked,
+    probe: () => page.evaluate(() => window.__kestruneProbe.snapshot()),
+    close: () => context.close(),
+  };
+}
+
+// Runs BODY on an opened page and closes it, failing on any trouble the page had meanwhile.
+async function withPage(options, body) {
+  const session = await openPage(options);
+  try {
+    await body(session);
+    assert.deepEqual(session.trouble, [], 'the page had errors');
+  } finally {
+    await session.close();
+  }
+}
+
+async function awaitFpsTitle(page) {
+  await page.waitForFunction(
+    (pattern) => new RegExp(pattern).test(document.title), { timeout: 30000 }, fpsTitle.source);
+}
+
+// Waits until the page has drawn COUNT more animation frames.
+function frames(page, count = 2) {
+  return page.evaluate((n) => new Promise((done) => {
+    const step = () => (--n <= 0 ? done() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+async function canvasPicture(page) {
+  const canvas = await page.$('#canvas');
+  assert.ok(canvas, 'the page has no #canvas');
+  return readPng(Buffer.from(await canvas.screenshot({ type: 'png' })));
+}
+
+function keep(name, picture) {
+  const file = path.join(work, `${name}.png`);
+  writePng(file, picture);
+  return file;
+}
+
+// Takes pictures of the canvas until CHECK(picture) returns null (it passed) or SECONDS have
+// gone, then fails with the last verdict. The scene turns and sways: a check that holds at
+// most moments (both horns side by side) is given a few moments to hold.
+async function awaitPicture(page, name, check, seconds = 8) {
+  const end = Date.now() + seconds * 1000;
+  let verdict;
+  let picture;
+  let tries = 0;
+  do {
+    await frames(page, 2);
+    picture = await canvasPicture(page);
+    tries += 1;
+    verdict = check(picture);
+    if (verdict === null) {
+      return { picture, tries };
+    }
+  } while (Date.now() < end);
+  assert.fail(`${verdict} (the last of ${tries} pictures, kept as ${keep(name, picture)})`);
+}
+
+// Null when PICTURE shows the scene: the violet arc across the middle half of its upper 5/8,
+// a horn on either side of the middle, and the see-through floor's grey in its lower half.
+function showsScene(picture) {
+  const { width, height } = picture;
+  const arc = share(picture, is.violet,
+    { x: width / 4, y: 0, width: width / 2, height: Math.floor(height * 5 / 8) });
+  const left = share(picture, is.horn, { x: 0, y: 0, width: width / 2, height });
+  const right = share(picture, is.horn, { x: width / 2, y: 0, width: width / 2, height });
+  const floor = share(picture, is.grey, { x: 0, y: height / 2, width, height: height / 2 });
+  const facts = `arc ${arc.toFixed(4)}, horns ${left.toFixed(4)} and ${right.toFixed(4)}, ` +
+    `floor ${floor.toFixed(3)}`;
+  if (picture.width !== width || arc <= 0.002 || left < 0.003 || right < 0.003 || floor < 0.2) {
+    return `not the scene: ${facts}`;
+  }
+  return null;
+}
+
+test('the page loads and runs without errors', async () => {
+  await withPage({}, async ({ page }) => {
+    await awaitFpsTitle(page);
+    const before = await page.evaluate(() => performance.now());
+    await frames(page, 30);
+    const elapsed = await page.evaluate((t) => performance.now() - t, before);
+    assert.ok(elapsed < 10000, `30 frames took ${elapsed} ms`);
+  });
+});
+
+test('the title and the caption take the frame-rate form', async () => {
+  await withPage({}, async ({ page, probe }) => {
+    await awaitFpsTitle(page);
+    await frames(page, 45); // two more captions at least
+    const { titles } = await probe();
+    assert.equal(titles[0], 'Kestrune', `the first title is '${titles[0]}'`);
+    const odd = titles.slice(1).filter((title) => !fpsTitle.test(title));
+    assert.deepEqual(odd, [], 'titles not of the form "Kestrune   -=[ FPS:N ]=-"');
+    const { title, caption } = await page.evaluate(() => ({
+      title: document.title,
+      caption: document.getElementById('caption')?.textContent,
+    }));
+    assert.equal(caption, title, '#caption does not show the title');
+    const rate = Number(/FPS:(\d+)/.exec(title)[1]);
+    assert.ok(rate > 0 && rate < 1000, `an unlikely frame rate: ${title}`);
+  });
+});
+
+test('a picture shows the arc, both horns and the floor', async () => {
+  await withPage({}, async ({ page }) => {
+    await awaitFpsTitle(page);
+    const { picture } = await awaitPicture(page, 'scene', showsScene);
+    assert.equal(`${picture.width}x${picture.height}`, '640x480');
+    // The background is black: most of the top strip shows nothing of the scene.
+    const black = share(picture, is.black, { x: 0, y: 0, width: 640, height: 48 });
+    assert.ok(black > 0.5, `the background is not black (${black} of the top strip is)`);
+  });
+});
+
+test('T makes the floor opaque and T again see-through', async () => {
+  await withPage({}, async ({ page }) => {
+    await awaitFpsTitle(page);
+    // The see-through floor is grey over the reflections; the opaque one mauve. Counted over
+    // the lower half, where the floor is at every moment of the turn.
+    const lower = { x: 0, y: 240, width: 640, height: 240 };
+    const counts = async () => {
+      await frames(page, 3);
+      const picture = await canvasPicture(page);
+      return { picture, mauve: share(picture, is.mauve, lower), grey: share(picture, is.grey, lower) };
+    };
+    const seeThrough = await counts();
+    await page.keyboard.press('t');
+    const opaque = await counts();
+    await page.keyboard.press('t');
+    const again = await counts();
+    const facts = [seeThrough, opaque, again]
+      .map(({ mauve, grey }) => `mauve ${mauve.toFixed(3)} grey ${grey.toFixed(3)}`).join('; ');
+    const ok = seeThrough.grey > 3 * seeThrough.mauve && opaque.mauve > 3 * opaque.grey &&
+      opaque.mauve > 3 * seeThrough.mauve && again.grey > 3 * again.mauve;
+    if (!ok) {
+      ['see-through', 'opaque', 'see-through-again'].forEach((name, i) =>
+        keep(`floor-${name}`, [seeThrough, opaque, again][i].picture));
+    }
+    assert.ok(ok, `T does not switch the floor between see-through and opaque: ${facts}`);
+  });
+});
+
+describe('sound', () => {
+  const wav = () => wavFacts(path.join(site, 'zintloop.wav'));
+
+  // The started sources of the probe's record, in order.
+  const started = (record) => record.sources.filter((source) => source.starts.length > 0);
+
+  test('the loop plays from an AudioBuffer after the first click; S stops it, S starts it from 0',
+    async () => {
+      await withPage({}, async ({ page, probe }) => {
+        await awaitFpsTitle(page);
+        const hint = await page.$('#sound-hint');
+        assert.ok(hint, 'the page has no #sound-hint');
+        assert.equal((await hint.evaluate((e) => e.textContent)).trim(), 'click for sound');
+        assert.ok(await hint.isVisible(), 'the hint is not shown before the first click');
+        assert.equal(await hint.evaluate((e) => e.closest('canvas')), null);
+        let record = await probe();
+        assert.equal(started(record).length, 0, 'a sound started before any gesture');
+
+        await page.mouse.click(320, 240);
+        await page.waitForFunction(
+          () => window.__kestruneProbe.sources.some((source) => source.starts.length > 0),
+          { timeout: 10000 });
+        await page.waitForFunction(() => {
+          const { contexts } = window.__kestruneProbe.snapshot();
+          return contexts.length > 0 && contexts.every((context) => context.state === 'running');
+        }, { timeout: 10000 });
+        assert.ok(await hint.isHidden(), 'the hint is still shown after the click');
+
+        record = await probe();
+        assert.equal(record.contexts.length, 1, 'not one AudioContext');
+        const facts = wav();
+        const [context] = record.contexts;
+        const first = started(record);
+        assert.equal(first.length, 1, 'not one source started');
+        const [start] = first[0].starts;
+        assert.equal(first[0].starts.length, 1);
+        assert.equal(start.offset, 0, 'the loop does not start from its first sample');
+        assert.equal(start.loop, true, 'the source is not set to loop');
+        assert.equal(typeof start.buffer, 'number', 'the source plays no decoded AudioBuffer');
+        assert.ok(first[0].toDestination, 'the source does not reach the destination');
+        const decoded = record.decoded[start.buffer];
+        assert.equal(decoded.channels, facts.channels);
+        // decodeAudioData resamples to the context's rate: the same duration, give or take
+        // the rounding of one frame.
+        const expected = facts.frames * decoded.sampleRate / facts.sampleRate;
+        assert.equal(decoded.sampleRate, context.sampleRate);
+        assert.ok(Math.abs(decoded.length - expected) <= 1,
+          `the buffer has ${decoded.length} frames at ${decoded.sampleRate} Hz; the WAV ` +
+          `${facts.frames} at ${facts.sampleRate} Hz`);
+        // The graph runs: the context's clock goes on.
+        const clock = (await probe()).contexts[0].currentTime;
+        await new Promise((done) => setTimeout(done, 300));
+        assert.ok((await probe()).contexts[0].currentTime > clock, 'the audio clock stands still');
+
+        await page.keyboard.press('s');
+        await page.waitForFunction(() => window.__kestruneProbe.sources[0]?.stops > 0,
+          { timeout: 5000 });
+        await frames(page, 10);
+        record = await probe();
+        assert.equal(record.sources[0].disconnects > 0, true, 'the stopped source stays connected');
+        assert.equal(started(record).length, 1, 'S started a sound instead of stopping it');
+
+        // Shift or not, as on the desktop.
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('S');
+        await page.keyboard.up('Shift');
+        await page.waitForFunction(
+          () => window.__kestruneProbe.sources.filter((s) => s.starts.length > 0).length > 1,
+          { timeout: 5000 });
+        record = await probe();
+        const again = started(record);
+        assert.equal(again.length, 2, 'S again did not start one new source');
+        assert.equal(again[1].starts[0].offset, 0, 'the loop does not start again from 0');
+        assert.equal(again[1].starts[0].loop, true);
+        assert.equal(again[1].starts[0].buffer, start.buffer, 'not the same decoded buffer');
+        assert.ok(again[1].toDestination, 'the new source does not reach the destination');
+        assert.equal(record.contexts.length, 1, 'S made another AudioContext');
+        assert.equal(record.sources[0].starts.length, 1);
+      });
+    });
+});
+
+// Each data file answered with 404, as the desktop without that file: the JPEGs' textures
+// become the checkerboard where they show, and the missing WAV plays nothing.
+describe('a missing data file', () => {
+  const golden = () => readPng(goldenPath);
+  const floorCorner = { x: 0, y: 400, width: 120, height: 80 }; // only floor, in the 5.5 s frame
+  const bright = (r, g, b) => Math.max(r, g, b) > 180;
+  const region = (picture, { x, y, width, height }) => {
+    const data = Buffer.alloc(width * height * 4);
+    for (let row = 0; row < height; row += 1) {
+      picture.data.copy(data, row * width * 4, ((y + row) * picture.width + x) * 4,
+        ((y + row) * picture.width + x + width) * 4);
+    }
+    return { width, height, data };
+  };
+  const cornerChange = (picture, full) =>
+    difference(region(picture, floorCorner), region(full, floorCorner), frameTolerance).share;
+
+  // What must change in the 5.5 s frame without the file, against the frame with every file.
+  const jpegCases = [
+    {
+      file: 'envmap.jpg',
+      what: 'the horns lose their environment picture',
+      check: (picture, full) => {
+        const horn = share(picture, is.horn);
+        const fullHorn = share(full, is.horn);
+        assert.ok(horn < 0.2 * fullHorn, `horn pixels ${horn} (${fullHorn} with the picture)`);
+        assert.ok(cornerChange(picture, full) < frameOutliers, 'the floor changed too');
+      },
+    },
+    {
+      file: 'lens.jpg',
+      what: 'the sparks become squares',
+      check: (picture, full) => {
+        const lit = share(picture, bright);
+        const fullLit = share(full, bright);
+        assert.ok(lit > 2 * fullLit, `bright pixels ${lit} (${fullLit} with the picture)`);
+        assert.ok(share(picture, is.horn) > 0.5 * share(full, is.horn), 'the horns changed too');
+        assert.ok(cornerChange(picture, full) < frameOutliers, 'the floor changed too');
+      },
+    },
+    {
+      file: 'metal2.jpg',
+      what: 'the floor loses its metal',
+      check: (picture, full) => {
+        const change = cornerChange(picture, full);
+        assert.ok(change > 0.25, `only ${change} of the floor's corner changed`);
+        assert.ok(share(picture, is.horn) > 0.5 * share(full, is.horn), 'the horns changed too');
+      },
+    },
+  ];
+
+  for (const { file, what, check } of jpegCases) {
+    test(`${file}: ${what}, as the desktop draws it`, async () => {
+      await withPage({ query: '?capture=5.5', missing: [file] }, async ({ page, provoked }) => {
+        const picture = await capturedFrame(page);
+        const name = `missing-${path.parse(file).name}`;
+        const full = golden();
+        try {
+          check(picture, full);
+          // The desktop's own frame without the file, from the native capture tool.
+          const native = nativeFrameWithout(file);
+          const diff = difference(picture, native, frameTolerance);
+          if (diff.share > frameOutliers) {
+            writePng(path.join(work, `${name}-native.png`), native);
+            writePng(path.join(work, `${name}-difference.png`),
+              differencePicture(picture, native, frameTolerance));
+          }
+          assert.ok(diff.share <= frameOutliers, `${diff.beyond} of ${diff.pixels} pixels ` +
+            `differ from the desktop's frame by more than ${frameTolerance} (worst ${diff.worst})`);
+        } catch (error) {
+          keep(name, picture);
+          throw error;
+        }
+        assert.ok(provoked.length > 0, `${file} was never asked for`);
+      });
+    });
+  }
+
+  test('zintloop.wav: no sound starts, the page runs on', async () => {
+    await withPage({ missing: ['zintloop.wav'] }, async ({ page, probe, provoked }) => {
+      await awaitFpsTitle(page);
+      await page.mouse.click(320, 240);
+      await page.keyboard.press('s');
+      await page.keyboard.press('s');
+      await frames(page, 30);
+      const record = await probe();
+      assert.equal(record.sources.filter((source) => source.starts.length > 0).length, 0,
+        'a sound source started without the WAV');
+      assert.equal(record.decoded.length, 0, 'something was decoded without the WAV');
+      assert.ok(provoked.length > 0, 'zintloop.wav was never asked for');
+      assert.ok(fpsTitle.test(await page.title()), 'the frames stopped');
+      await awaitPicture(page, 'missing-zintloop', showsScene);
+    });
+  });
+});
+
+// The native capture tool's 5.5 s frame from a data folder without FILE.
+function nativeFrameWithout(file) {
+  assert.ok(fs.existsSync(captureTool), `no native capture tool at ${captureTool} to draw the ` +
+    'desktop\'s frame (build the native preset, or set KESTRUNE_CAPTURE)');
+  const folder = fs.mkdtempSync(path.join(work, 'native-'));
+  try {
+    fs.mkdirSync(path.join(folder, 'data'));
+    for (const other of dataFiles.filter((name) => name !== file)) {
+      fs.copyFileSync(path.join(site, other), path.join(folder, 'data', other));
+    }
+    execFileSync(captureTool, ['--fps', '60', '--start', '329', '--frames', '1', '--size',
+      '640x480', '--data', path.join(folder, 'data'), '--out', path.join(folder, 'out')],
+    { env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1' }, stdio: 'pipe' });
+    return readPng(path.join(folder, 'out', 'frame-0000.png'));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The capture mode's held frame: 330 frames of 1/60 s on a 640 x 480 canvas.
+async function capturedFrame(page) {
+  await page.waitForFunction(() => document.body?.dataset.capture === 'done',
+    { timeout: 120000 });
+  const size = await page.$eval('#canvas', (canvas) => ({
+    buffer: `${canvas.width}x${canvas.height}`,
+    shown: `${canvas.clientWidth}x${canvas.clientHeight}`,
+  }));
+  assert.deepEqual(size, { buffer: '640x480', shown: '640x480' });
+  // Held: later pictures are the same frame.
+  const picture = await canvasPicture(page);
+  await frames(page, 5);
+  const later = await canvasPicture(page);
+  assert.equal(difference(picture, later, 0).beyond, 0, 'the captured frame does not hold');
+  return picture;
+}
+
+test('a resize: the canvas, its drawing buffer and the viewport follow the window', async () => {
+  await withPage({}, async ({ page, probe }) => {
+    await awaitFpsTitle(page);
+    for (const [width, height] of [[900, 600], [400, 300], [640, 480]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: 1 });
+      await page.waitForFunction((w, h) => {
+        const viewport = window.__kestruneProbe.viewport;
+        return viewport?.width === w && viewport?.height === h;
+      }, { timeout: 10000 }, width, height);
+      const sizes = await page.$eval('#canvas', (canvas) => {
+        const gl = canvas.getContext('webgl2');
+        return {
+          shown: `${canvas.clientWidth}x${canvas.clientHeight}`,
+          buffer: `${canvas.width}x${canvas.height}`,
+          drawing: gl ? `${gl.drawingBufferWidth}x${gl.drawingBufferHeight}` : 'no WebGL 2',
+        };
+      });
+      const size = `${width}x${height}`;
+      assert.deepEqual(sizes, { shown: size, buffer: size, drawing: size });
+      const { viewport } = await probe();
+      assert.deepEqual(viewport, { x: 0, y: 0, width, height });
+      const { picture } = await awaitPicture(page, `resized-${size}`, showsScene);
+      assert.equal(`${picture.width}x${picture.height}`, size);
+    }
+  });
+});
+
+test('the capture mode holds the 5.5 s frame of the desktop\'s golden picture', async () => {
+  await withPage({ query: '?capture=5.5' }, async ({ page }) => {
+    const picture = await capturedFrame(page);
+    const diff = difference(picture, readPng(goldenPath), frameTolerance);
+    if (diff.share > frameOutliers) {
+      keep('capture-5.5', picture);
+      keep('capture-5.5-difference', differencePicture(picture, readPng(goldenPath), frameTolerance));
+    }
+    assert.ok(diff.share <= frameOutliers, `${diff.beyond} of ${diff.pixels} pixels differ from ` +
+      `the golden frame by more than ${frameTolerance} (worst ${diff.worst})`);
+    console.log(`# capture 5.5 s: ${(diff.share * 100).toFixed(3)} % of the pixels beyond ` +
+      `${frameTolerance}, worst ${diff.worst}`);
+  });
+});
