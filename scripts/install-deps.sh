@@ -3,14 +3,15 @@
 #
 #   scripts/install-deps.sh run      building the native programs and running the effect
 #   scripts/install-deps.sh display  a virtual X server, for running it on a machine without one
+#   scripts/install-deps.sh web      building the web page and serving it on this machine
 #   scripts/install-deps.sh test     all of the above, and everything the tests, the benchmarks,
 #                                    the packages and the Windows cross build need (the default)
 #   scripts/install-deps.sh --list GROUP   prints the group's own packages and installs nothing
 #                                    (the README's table of them is checked against it)
 #
-# scripts/run.sh asks for "run" (and "display" when there is no display), scripts/test.sh for
-# "test". Runs apt-get as root, or through sudo. Safe to run again: it installs only what is
-# missing.
+# scripts/run.sh asks for "run" (and "display" when there is no display), scripts/serve-web.sh
+# for "web", scripts/test.sh for "test". Runs apt-get as root, or through sudo. Safe to run
+# again: it installs only what is missing.
 set -euo pipefail
 
 run_packages=(
@@ -23,6 +24,11 @@ run_packages=(
 display_packages=(
   # the virtual X server, the window lookup and the screenshot
   xvfb x11-utils xdotool imagemagick
+)
+web_packages=(
+  # the build, the WebAssembly compiler (node and its JavaScript tools come with it), and the
+  # web server that serves the page
+  cmake ninja-build emscripten python3
 )
 test_packages=(
   # the test suites and benchmarks
@@ -42,7 +48,7 @@ test_packages=(
 )
 
 usage() {
-  echo "usage: scripts/install-deps.sh [run | display | test] | --list run|display|test" >&2
+  echo "usage: scripts/install-deps.sh [run | display | web | test] | --list run|display|web|test" >&2
   exit 2
 }
 
@@ -50,6 +56,7 @@ if [ "${1:-}" = --list ]; then
   case "${2:-}" in
     run) echo "${run_packages[*]}" ;;
     display) echo "${display_packages[*]}" ;;
+    web) echo "${web_packages[*]}" ;;
     test) echo "${test_packages[*]}" ;;
     *) usage ;;
   esac
@@ -59,7 +66,9 @@ fi
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   display) packages=("${display_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${display_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${display_packages[@]}" "${web_packages[@]}"
+    "${test_packages[@]}") ;;
   *) usage ;;
 esac
 

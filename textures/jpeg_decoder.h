@@ -2,8 +2,9 @@
 // named file's size, decode the whole image as tightly packed RGB rows, release.
 //
 // One backend per platform implements these four functions: libjpeg-turbo (TurboJPEG) for
-// native builds, the Windows Imaging Component for the Win32 build. The layer knows nothing of
-// GL; it only fills memory.
+// native builds, the Windows Imaging Component for the Win32 build, and the browser's own
+// decoder, run by the page before the program starts, for the web build. The layer knows
+// nothing of GL; it only fills memory.
 #pragma once
 
 struct JpegDecoder;

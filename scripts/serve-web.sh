@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the web page (the `web` preset, into build/web/site) and serves that folder on this
+# machine only, at http://127.0.0.1:PORT/kestrune.html, until Ctrl+C.
+#
+#   scripts/serve-web.sh [--port N]     the port: --port, else $PORT, else 8080
+#
+# Installs the missing Debian packages first (as root or through sudo): Emscripten and Python.
+# Python's web server sends each file with its type fixed here, application/wasm for the
+# WebAssembly (browsers compile it while it downloads only then), and asks the browser not to
+# keep old copies, so a rebuild shows on the next reload.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+port=${PORT:-8080}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --port) [ $# -ge 2 ] || { echo "serve-web.sh: --port needs a number" >&2; exit 2; }
+      port=$2; shift 2 ;;
+    --port=*) port=${1#--port=}; shift ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "serve-web.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+case $port in
+  ''|*[!0-9]*) echo "serve-web.sh: the port must be a number from 1 to 65535, not '$port'" >&2
+    exit 2 ;;
+esac
+if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "serve-web.sh: the port must be a number from 1 to 65535, not '$port'" >&2
+  exit 2
+fi
+
+bash scripts/install-deps.sh web
+# Debian's emcc runs its JavaScript tools with node, which finds their modules only there.
+export NODE_PATH=/usr/share/nodejs
+cmake --preset web >/dev/null
+cmake --build --preset web -j "${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
+
+site=build/web/site
+echo "Serving $site at http://127.0.0.1:$port/kestrune.html (Ctrl+C stops it)"
+exec python3 - "$port" "$site" <<'PYTHON'
+import functools
+import http.server
+import sys
+
+port, folder = int(sys.argv[1]), sys.argv[2]
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        ".html": "text/html; charset=utf-8",
+        ".js": "text/javascript; charset=utf-8",
+        ".wasm": "application/wasm",
+        ".jpg": "image/jpeg",
+        ".wav": "audio/wav",
+        ".png": "image/png",
+        "": "application/octet-stream",
+    }
+
+    def do_GET(self):
+        if self.path == "/":  # the bare address opens the page
+            self.send_response(302)
+            self.send_header("Location", "/kestrune.html")
+            self.end_headers()
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
+
+
+server = http.server.ThreadingHTTPServer(
+    ("127.0.0.1", port), functools.partial(Handler, directory=folder))
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+PYTHON
