@@ -45,6 +45,8 @@ test_packages=(
   zip dpkg-dev file desktop-file-utils libglib2.0-bin
   # the Windows cross build and Wine
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+  # the web page's browser tests: Debian's chromium (node and npm: see below)
+  chromium
 )
 
 usage() {
@@ -63,7 +65,8 @@ if [ "${1:-}" = --list ]; then
   exit 0
 fi
 
-case "${1:-test}" in
+group=${1:-test}
+case "$group" in
   run) packages=("${run_packages[@]}") ;;
   display) packages=("${display_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
@@ -78,6 +81,14 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+# node and npm run the browser tests and install their packages (tests/web). They are taken
+# as the machine has them, from Debian or elsewhere: NodeSource's nodejs, for one, carries its
+# own npm, which Debian's npm package would conflict with. Debian's are installed only where
+# there are none.
+if [ "$group" = test ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with a virtual X server for the
 # window tests), the same suites under the sanitizers, short fuzzing runs on the JPEG layer and
-# Texture::load, and the Windows cross build under Wine.
+# Texture::load, the Windows cross build under Wine, and the web page in headless chromium.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
@@ -37,6 +37,30 @@ run_ctest() {
     [ "$failed" -eq 0 ] || failed_stages+=("$name")
   fi
   rm -f "$log"
+}
+
+# Runs the web page's browser tests (tests/web/run.sh) and adds their counts to the totals.
+run_web_tests() {
+  local log line
+  log=$(mktemp)
+  KESTRUNE_CAPTURE="$root/build/native/tools/capture/kestrune-capture" \
+    bash tests/web/run.sh "$root/build/web/site" 2>&1 | tee "$log"
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$log" | tail -n 1)
+  rm -f "$log"
+  if [ -z "$line" ]; then
+    echo "web: the browser tests gave no summary"
+    failed_stages+=(web)
+    total_failed=$((total_failed + 1))
+    return
+  fi
+  local passed failed skipped
+  read -r passed _ failed _ skipped _ <<<"$line"
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  [ "$failed" -eq 0 ] || failed_stages+=(web)
+  # node's runner skips nothing here on its own; a skipped case is one the runner was told to
+  # leave out, and is shown, not hidden.
+  [ "$skipped" -eq 0 ] || echo "web: $skipped cases skipped"
 }
 
 build() {
@@ -95,6 +119,15 @@ if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   else
     failed_stages+=("windows-cross build"); total_failed=$((total_failed + 1))
   fi
+fi
+
+echo "=== the web page (Emscripten), its tests in headless chromium"
+# The missing-data cases compare the page with the native capture tool's frames, from the
+# native build above.
+if build web; then
+  run_web_tests
+else
+  failed_stages+=("web build"); total_failed=$((total_failed + 1))
 fi
 
 echo

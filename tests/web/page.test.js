@@ -113,9 +113,14 @@ async function withPage(options, body) {
   }
 }
 
+// The title as the page set it: document.title gives it with its runs of spaces collapsed,
+// and the caption's three spaces are part of its form.
+const titleText = (page) => page.evaluate(() => document.querySelector('title')?.textContent);
+
 async function awaitFpsTitle(page) {
   await page.waitForFunction(
-    (pattern) => new RegExp(pattern).test(document.title), { timeout: 30000 }, fpsTitle.source);
+    (pattern) => new RegExp(pattern).test(document.querySelector('title')?.textContent),
+    { timeout: 30000 }, fpsTitle.source);
 }
 
 // Waits until the page has drawn COUNT more animation frames.
@@ -160,17 +165,26 @@ async function awaitPicture(page, name, check, seconds = 8) {
 
 // Null when PICTURE shows the scene: the violet arc across the middle half of its upper 5/8,
 // a horn on either side of the middle, and the see-through floor's grey in its lower half.
-function showsScene(picture) {
+function sceneShares(picture) {
   const { width, height } = picture;
   const arc = share(picture, is.violet,
     { x: width / 4, y: 0, width: width / 2, height: Math.floor(height * 5 / 8) });
   const left = share(picture, is.horn, { x: 0, y: 0, width: width / 2, height });
   const right = share(picture, is.horn, { x: width / 2, y: 0, width: width / 2, height });
   const floor = share(picture, is.grey, { x: 0, y: height / 2, width, height: height / 2 });
-  const facts = `arc ${arc.toFixed(4)}, horns ${left.toFixed(4)} and ${right.toFixed(4)}, ` +
-    `floor ${floor.toFixed(3)}`;
-  if (picture.width !== width || arc <= 0.002 || left < 0.003 || right < 0.003 || floor < 0.2) {
-    return `not the scene: ${facts}`;
+  return { arc, left, right, floor };
+}
+
+function sceneFacts(picture) {
+  const { arc, left, right, floor } = sceneShares(picture);
+  return `arc ${arc.toFixed(4)}, horns ${left.toFixed(4)} and ${right.toFixed(4)}, ` +
+    `floor ${floor.toFixed(3)} of their regions`;
+}
+
+function showsScene(picture) {
+  const { arc, left, right, floor } = sceneShares(picture);
+  if (arc <= 0.002 || left < 0.003 || right < 0.003 || floor < 0.5) {
+    return `not the scene: ${sceneFacts(picture)}`;
   }
   return null;
 }
@@ -193,20 +207,23 @@ test('the title and the caption take the frame-rate form', async () => {
     assert.equal(titles[0], 'Kestrune', `the first title is '${titles[0]}'`);
     const odd = titles.slice(1).filter((title) => !fpsTitle.test(title));
     assert.deepEqual(odd, [], 'titles not of the form "Kestrune   -=[ FPS:N ]=-"');
-    const { title, caption } = await page.evaluate(() => ({
-      title: document.title,
+    const { title, caption, shown } = await page.evaluate(() => ({
+      title: document.querySelector('title')?.textContent,
+      shown: document.title,
       caption: document.getElementById('caption')?.textContent,
     }));
     assert.equal(caption, title, '#caption does not show the title');
+    assert.equal(shown, title.replace(/ +/g, ' '), 'document.title is not the title');
     const rate = Number(/FPS:(\d+)/.exec(title)[1]);
     assert.ok(rate > 0 && rate < 1000, `an unlikely frame rate: ${title}`);
   });
 });
 
-test('a picture shows the arc, both horns and the floor', async () => {
+test('a picture shows the arc, both horns and the floor', async (t) => {
   await withPage({}, async ({ page }) => {
     await awaitFpsTitle(page);
-    const { picture } = await awaitPicture(page, 'scene', showsScene);
+    const { picture, tries } = await awaitPicture(page, 'scene', showsScene);
+    t.diagnostic(`${sceneFacts(picture)} (picture ${tries})`);
     assert.equal(`${picture.width}x${picture.height}`, '640x480');
     // The background is black: most of the top strip shows nothing of the scene.
     const black = share(picture, is.black, { x: 0, y: 0, width: 640, height: 48 });
@@ -214,7 +231,7 @@ test('a picture shows the arc, both horns and the floor', async () => {
   });
 });
 
-test('T makes the floor opaque and T again see-through', async () => {
+test('T makes the floor opaque and T again see-through', async (t) => {
   await withPage({}, async ({ page }) => {
     await awaitFpsTitle(page);
     // The see-through floor is grey over the reflections; the opaque one mauve. Counted over
@@ -238,6 +255,7 @@ test('T makes the floor opaque and T again see-through', async () => {
       ['see-through', 'opaque', 'see-through-again'].forEach((name, i) =>
         keep(`floor-${name}`, [seeThrough, opaque, again][i].picture));
     }
+    t.diagnostic(`the lower half: ${facts}`);
     assert.ok(ok, `T does not switch the floor between see-through and opaque: ${facts}`);
   });
 });
@@ -249,7 +267,7 @@ describe('sound', () => {
   const started = (record) => record.sources.filter((source) => source.starts.length > 0);
 
   test('the loop plays from an AudioBuffer after the first click; S stops it, S starts it from 0',
-    async () => {
+    async (t) => {
       await withPage({}, async ({ page, probe }) => {
         await awaitFpsTitle(page);
         const hint = await page.$('#sound-hint');
@@ -291,6 +309,8 @@ describe('sound', () => {
         assert.ok(Math.abs(decoded.length - expected) <= 1,
           `the buffer has ${decoded.length} frames at ${decoded.sampleRate} Hz; the WAV ` +
           `${facts.frames} at ${facts.sampleRate} Hz`);
+        t.diagnostic(`the buffer: ${decoded.length} frames at ${decoded.sampleRate} Hz, ` +
+          `${decoded.channels} channel(s); the WAV: ${facts.frames} at ${facts.sampleRate} Hz`);
         // The graph runs: the context's clock goes on.
         const clock = (await probe()).contexts[0].currentTime;
         await new Promise((done) => setTimeout(done, 300));
@@ -376,7 +396,7 @@ describe('a missing data file', () => {
   ];
 
   for (const { file, what, check } of jpegCases) {
-    test(`${file}: ${what}, as the desktop draws it`, async () => {
+    test(`${file}: ${what}, as the desktop draws it`, async (t) => {
       await withPage({ query: '?capture=5.5', missing: [file] }, async ({ page, provoked }) => {
         const picture = await capturedFrame(page);
         const name = `missing-${path.parse(file).name}`;
@@ -391,6 +411,10 @@ describe('a missing data file', () => {
             writePng(path.join(work, `${name}-difference.png`),
               differencePicture(picture, native, frameTolerance));
           }
+          t.diagnostic(`against the desktop's frame without ${file}: ` +
+            `${(diff.share * 100).toFixed(3)} % of the pixels beyond ${frameTolerance} ` +
+            `(worst ${diff.worst}); against the frame with it: ` +
+            `${(difference(picture, full, frameTolerance).share * 100).toFixed(1)} %`);
           assert.ok(diff.share <= frameOutliers, `${diff.beyond} of ${diff.pixels} pixels ` +
             `differ from the desktop's frame by more than ${frameTolerance} (worst ${diff.worst})`);
         } catch (error) {
@@ -414,7 +438,7 @@ describe('a missing data file', () => {
         'a sound source started without the WAV');
       assert.equal(record.decoded.length, 0, 'something was decoded without the WAV');
       assert.ok(provoked.length > 0, 'zintloop.wav was never asked for');
-      assert.ok(fpsTitle.test(await page.title()), 'the frames stopped');
+      assert.ok(fpsTitle.test(await titleText(page)), 'the frames stopped');
       await awaitPicture(page, 'missing-zintloop', showsScene);
     });
   });
@@ -456,7 +480,7 @@ async function capturedFrame(page) {
   return picture;
 }
 
-test('a resize: the canvas, its drawing buffer and the viewport follow the window', async () => {
+test('a resize: the canvas, its drawing buffer and the viewport follow the window', async (t) => {
   await withPage({}, async ({ page, probe }) => {
     await awaitFpsTitle(page);
     for (const [width, height] of [[900, 600], [400, 300], [640, 480]]) {
@@ -477,13 +501,14 @@ test('a resize: the canvas, its drawing buffer and the viewport follow the windo
       assert.deepEqual(sizes, { shown: size, buffer: size, drawing: size });
       const { viewport } = await probe();
       assert.deepEqual(viewport, { x: 0, y: 0, width, height });
-      const { picture } = await awaitPicture(page, `resized-${size}`, showsScene);
+      const { picture, tries } = await awaitPicture(page, `resized-${size}`, showsScene);
       assert.equal(`${picture.width}x${picture.height}`, size);
+      t.diagnostic(`${size}: ${sceneFacts(picture)} (picture ${tries})`);
     }
   });
 });
 
-test('the capture mode holds the 5.5 s frame of the desktop\'s golden picture', async () => {
+test('the capture mode holds the 5.5 s frame of the desktop\'s golden picture', async (t) => {
   await withPage({ query: '?capture=5.5' }, async ({ page }) => {
     const picture = await capturedFrame(page);
     const diff = difference(picture, readPng(goldenPath), frameTolerance);
@@ -493,7 +518,7 @@ test('the capture mode holds the 5.5 s frame of the desktop\'s golden picture', 
     }
     assert.ok(diff.share <= frameOutliers, `${diff.beyond} of ${diff.pixels} pixels differ from ` +
       `the golden frame by more than ${frameTolerance} (worst ${diff.worst})`);
-    console.log(`# capture 5.5 s: ${(diff.share * 100).toFixed(3)} % of the pixels beyond ` +
-      `${frameTolerance}, worst ${diff.worst}`);
+    t.diagnostic(`${(diff.share * 100).toFixed(3)} % of the pixels beyond ${frameTolerance}, ` +
+      `worst ${diff.worst}`);
   });
 });

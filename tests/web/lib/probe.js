@@ -162,10 +162,11 @@ export function installProbe() {
   }
 
   // The titles, as each change of the document's title is seen (the first, the one the page
-  // starts with, included).
+  // starts with, included). The title element's own text: document.title collapses its spaces.
   const noteTitle = () => {
-    if (document.title !== '' && probe.titles[probe.titles.length - 1] !== document.title) {
-      probe.titles.push(document.title);
+    const title = document.querySelector('title')?.textContent ?? '';
+    if (title !== '' && probe.titles[probe.titles.length - 1] !== title) {
+      probe.titles.push(title);
     }
   };
   new MutationObserver(noteTitle).observe(document, { subtree: true, childList: true,
