@@ -1,9 +1,9 @@
 // The page's frame rate in headless chromium (WebGL 2 on SwiftShader) at 640 x 480, two ways:
 //
 // - live: the page as a visitor has it, over SECONDS after one second of warm-up: the browser's
-//   animation frames (counted by a requestAnimationFrame loop beside the page's own, on which
-//   the page paints one frame each), the page's frames (counted from the caption, which the
-//   core changes every twentieth frame), and the frame-rate captions the core itself showed;
+//   animation frames (counted by a requestAnimationFrame loop beside the page's own), the
+//   page's frames (the core clears the picture once a frame: WebGL's clear, counted), and the
+//   frame-rate captions the core itself showed every twentieth frame;
 // - as fast as it can: the capture mode's 330 frames, which the page renders back to back in
 //   slices of up to 40 ms per animation frame, timed from the first to the held last frame.
 //
@@ -29,29 +29,44 @@ try {
   const page = await chromium.browser.newPage();
   // The captions as the core writes them, and the animation frames, counted in the page.
   await page.evaluateOnNewDocument(() => {
-    const record = { titles: [], frames: 0 };
+    const record = { titles: [], frames: 0, clears: 0 };
     Object.defineProperty(window, '__benchRecord', { value: record });
     const count = () => {
       record.frames += 1;
       requestAnimationFrame(count);
     };
     requestAnimationFrame(count);
-    new MutationObserver(() => record.titles.push({ at: performance.now(), title: document.title }))
-      .observe(document, { subtree: true, childList: true, characterData: true });
+    // The page's frames: the core clears the picture once a frame.
+    const clear = WebGL2RenderingContext.prototype.clear;
+    WebGL2RenderingContext.prototype.clear = function (mask) {
+      record.clears += 1;
+      return clear.call(this, mask);
+    };
+    // Every caption the core sets, the same text again included; the title element's own text,
+    // as document.title collapses the caption's spaces.
+    new MutationObserver((mutations) => {
+      const title = document.querySelector('title');
+      if (title && mutations.some((mutation) => title.contains(mutation.target))) {
+        record.titles.push(title.textContent);
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   await page.goto(`${server.origin}/kestrune.html`, { waitUntil: 'load' });
-  await page.waitForFunction((pattern) => new RegExp(pattern).test(document.title),
+  await page.waitForFunction(
+    (pattern) => new RegExp(pattern).test(document.querySelector('title')?.textContent),
     { timeout: 60000 }, fpsTitle.source);
   await new Promise((done) => setTimeout(done, 1000));
   const live = await page.evaluate((ms) => new Promise((done) => {
     const record = window.__benchRecord;
-    const start = { at: performance.now(), frames: record.frames, titles: record.titles.length };
+    const start = { at: performance.now(), frames: record.frames, clears: record.clears,
+      titles: record.titles.length };
     setTimeout(() => {
       const at = performance.now();
       done({
         elapsed: at - start.at,
         animationFrames: record.frames - start.frames,
-        captions: record.titles.slice(start.titles).map(({ title }) => title),
+        pageFrames: record.clears - start.clears,
+        captions: record.titles.slice(start.titles),
       });
     }, ms);
   }), seconds * 1000);
@@ -61,8 +76,7 @@ try {
   const perSecond = (count) => (count / (live.elapsed / 1000)).toFixed(1);
   console.log(`canvas ${size}, ${(live.elapsed / 1000).toFixed(2)} s measured`);
   console.log(`animation frames: ${perSecond(live.animationFrames)} per second`);
-  // Each caption change is 20 frames of the page (a change to the same text is not seen).
-  console.log(`page frames (caption changes x 20): at least ${perSecond(rates.length * 20)} per second`);
+  console.log(`page frames (the core's clears): ${perSecond(live.pageFrames)} per second`);
   if (rates.length > 0) {
     const mean = rates.reduce((sum, rate) => sum + rate, 0) / rates.length;
     console.log(`the core's FPS captions: ${rates.length}, from ${Math.min(...rates)} to ` +
@@ -77,7 +91,7 @@ try {
     const record = { firstCaption: null, done: null };
     Object.defineProperty(window, '__benchRecord', { value: record });
     new MutationObserver(() => {
-      if (record.firstCaption === null && document.title.startsWith('Kestrune ')) {
+      if (record.firstCaption === null && document.title.startsWith('Kestrune -=')) {
         record.firstCaption = performance.now();
       }
       if (record.done === null && document.body?.dataset.capture === 'done') {
