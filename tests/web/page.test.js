@@ -244,6 +244,12 @@ test('T makes the floor opaque and T again see-through', async (t) => {
     };
     const seeThrough = await counts();
     await page.keyboard.press('t');
+    // A key is a gesture too: the hint goes and the loop starts, as on a click.
+    await page.waitForFunction(
+      () => window.__kestruneProbe.sources.some((source) => source.starts.length > 0),
+      { timeout: 10000 });
+    assert.ok(await page.$eval('#sound-hint', (hint) => hint.checkVisibility?.() === false),
+      'the hint is still shown after the first key');
     const opaque = await counts();
     await page.keyboard.press('t');
     const again = await counts();
