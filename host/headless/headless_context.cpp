@@ -1,6 +1,13 @@
 #include "host/headless/headless_context.h"
 
+// A gles build's context is OpenGL ES 3, and the core's GL 1.1 runs through the layer on it.
+#ifdef KESTRUNE_GL_LAYER
+#include "gl11/layer.h"
+
+#include <GLES3/gl3.h>
+#else
 #include "core/opengl.h"
+#endif
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -16,6 +23,20 @@ namespace {
 // The lock keeps one thread's last close from terminating under another's open.
 std::mutex displayUsersLock;
 int displayUsers = 0;
+
+#ifdef KESTRUNE_GL_LAYER
+constexpr EGLint renderableType = EGL_OPENGL_ES3_BIT;
+constexpr EGLenum contextApi = EGL_OPENGL_ES_API;
+const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                    EGL_NONE};
+const char* const apiName = "OpenGL ES 3";
+#else
+constexpr EGLint renderableType = EGL_OPENGL_BIT;
+constexpr EGLenum contextApi = EGL_OPENGL_API;
+const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+const char* const apiName = "desktop OpenGL";
+#endif
 
 bool initializeDisplay(EGLDisplay display) {
     const std::lock_guard<std::mutex> lock(displayUsersLock);
@@ -67,13 +88,13 @@ bool HeadlessContext::open(int width, int height) {
                                        EGL_DEPTH_SIZE,
                                        16,
                                        EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_BIT,
+                                       renderableType,
                                        EGL_NONE};
     EGLConfig eglConfig = nullptr;
     EGLint configCount = 0;
     if (eglChooseConfig(eglDisplay, configAttributes, &eglConfig, 1, &configCount) == EGL_FALSE ||
         configCount < 1) {
-        lastError = "no EGL config with RGB, a depth buffer and desktop OpenGL";
+        lastError = std::string("no EGL config with RGB, a depth buffer and ") + apiName;
         close();
         return false;
     }
@@ -88,17 +109,16 @@ bool HeadlessContext::open(int width, int height) {
     }
     surface = eglSurface;
 
-    if (eglBindAPI(EGL_OPENGL_API) == EGL_FALSE) {
-        lastError = "EGL has no desktop OpenGL";
+    if (eglBindAPI(contextApi) == EGL_FALSE) {
+        lastError = std::string("EGL has no ") + apiName;
         close();
         return false;
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     EGLContext eglContext =
         eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, contextAttributes);
     if (eglContext == EGL_NO_CONTEXT) {
-        lastError = "cannot create a compatibility-profile OpenGL context";
+        lastError = std::string("cannot create an ") + apiName + " context" +
+                    (contextApi == EGL_OPENGL_API ? " (compatibility profile)" : "");
         close();
         return false;
     }
@@ -106,6 +126,14 @@ bool HeadlessContext::open(int width, int height) {
     surfaceWidth = width;
     surfaceHeight = height;
     makeCurrent();
+#ifdef KESTRUNE_GL_LAYER
+    if (!gl11::open()) {
+        lastError = gl11::lastError();
+        close();
+        return false;
+    }
+    layerOpen = true;
+#endif
     return true;
 }
 
@@ -113,6 +141,13 @@ void HeadlessContext::close() {
     if (display == nullptr) {
         return;
     }
+#ifdef KESTRUNE_GL_LAYER
+    if (layerOpen) {
+        makeCurrent();
+        gl11::close();
+        layerOpen = false;
+    }
+#endif
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != nullptr) {
         eglDestroyContext(display, context);
@@ -140,9 +175,23 @@ void HeadlessContext::releaseCurrent() {
 std::vector<unsigned char> HeadlessContext::readPixels() const {
     const auto rowBytes = static_cast<std::size_t>(surfaceWidth) * 3;
     std::vector<unsigned char> bottomUp(rowBytes * static_cast<std::size_t>(surfaceHeight));
+#ifdef KESTRUNE_GL_LAYER
+    // The frame's last draws are still in the layer; GLES reads back RGBA, not RGB.
+    gl11::flush();
+    glFinish();
+    std::vector<unsigned char> rgba(bottomUp.size() / 3 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i) {
+        bottomUp[i * 3] = rgba[i * 4];
+        bottomUp[i * 3 + 1] = rgba[i * 4 + 1];
+        bottomUp[i * 3 + 2] = rgba[i * 4 + 2];
+    }
+#else
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+#endif
     std::vector<unsigned char> topDown(bottomUp.size());
     for (int y = 0; y < surfaceHeight; ++y) {
         std::memcpy(&topDown[static_cast<std::size_t>(y) * rowBytes],

@@ -39,5 +39,6 @@ class HeadlessContext {
     void* context = nullptr;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
+    bool layerOpen = false;
     std::string lastError;
 };

@@ -2,7 +2,8 @@
 #
 #   cmake -DSOURCE_DIR=<tree> -P check_layers.cmake
 #
-# The layers, from the bottom: core/; textures/ and effects/ (side by side, neither uses the
+# The layers, from the bottom: gl11/ (the GL 1.1 layer, which a gles build's core/opengl.h
+# includes); core/; textures/ and effects/ (side by side, neither uses the
 # other); scene/; host/. A file may include its own folder and the layers below its own. In
 # host/, the portable files may not include a program's folder, and a program's folder (sdl/,
 # win32/, headless/) may not include another's. tools/, tests/ and bench/ stand above all and
@@ -17,14 +18,16 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each folder may include besides itself.
-set(allowed_core "")
-set(allowed_textures core)
-set(allowed_effects core)
-set(allowed_scene core textures effects)
-set(allowed_host core textures effects scene)
-set(allowed_host_program core textures effects scene host)
+set(allowed_gl11 "")
+set(allowed_core gl11)
+set(allowed_textures gl11 core)
+set(allowed_effects gl11 core)
+set(allowed_scene gl11 core textures effects)
+set(allowed_host gl11 core textures effects scene)
+set(allowed_host_program gl11 core textures effects scene host)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/gl11/*.h ${SOURCE_DIR}/gl11/*.cpp
      ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
      ${SOURCE_DIR}/textures/*.h ${SOURCE_DIR}/textures/*.cpp
      ${SOURCE_DIR}/effects/*.h ${SOURCE_DIR}/effects/*.cpp
