@@ -33,6 +33,8 @@ web_packages=(
 test_packages=(
   # the test suites and benchmarks
   libgtest-dev googletest libbenchmark-dev valgrind jq
+  # the GL 1.1 layer's build over OpenGL ES 3 (the gles preset) and its tests
+  libgles-dev
   # the capture tool's video encoding (FFmpeg's libraries), and ffprobe for its tests
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg
   # the sanitizer and fuzzing builds

@@ -36,9 +36,7 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web -j "${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 
-site=build/web/site
-echo "Serving $site at http://127.0.0.1:$port/kestrune.html (Ctrl+C stops it)"
-exec python3 - "$port" "$site" <<'PYTHON'
+exec python3 - "$port" build/web/site <<'PYTHON'
 import functools
 import http.server
 import sys
@@ -70,8 +68,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-server = http.server.ThreadingHTTPServer(
-    ("127.0.0.1", port), functools.partial(Handler, directory=folder))
+try:
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", port), functools.partial(Handler, directory=folder))
+except OSError as error:
+    sys.exit(f"serve-web.sh: cannot listen on 127.0.0.1:{port}: {error.strerror}")
+print(f"Serving {folder} at http://127.0.0.1:{port}/kestrune.html (Ctrl+C stops it)", flush=True)
 try:
     server.serve_forever()
 except KeyboardInterrupt:

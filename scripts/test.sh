@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native suites (with a virtual X server for the
-# window tests), the same suites under the sanitizers, short fuzzing runs on the JPEG layer and
+# window tests), the gles build (the core through the GL 1.1 layer on OpenGL ES 3), the same
+# suites under the sanitizers, short fuzzing runs on the JPEG layer and
 # Texture::load, the Windows cross build under Wine, and the web page in headless chromium.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
@@ -83,6 +84,13 @@ if build native; then
   run_ctest native --preset native -j "$jobs"
 else
   failed_stages+=("native build"); total_failed=$((total_failed + 1))
+fi
+
+echo "=== the core through the GL 1.1 layer on OpenGL ES 3 (gles build)"
+if build gles; then
+  run_ctest gles --preset gles -j "$jobs"
+else
+  failed_stages+=("gles build"); total_failed=$((total_failed + 1))
 fi
 
 echo "=== sanitizers (AddressSanitizer with the leak check, UBSan)"

@@ -251,6 +251,9 @@ Module['kestrunePage'] = (function () {
     },
     showFatal: function (caption, text) {
       document.title = caption;
+      if (hint) {
+        hint.hidden = true;
+      }
       var box = document.getElementById('fatal');
       if (box) {
         box.textContent = caption + ': ' + text;

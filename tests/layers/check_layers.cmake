@@ -82,7 +82,7 @@ endforeach()
 # Platform headers, by the folders or names they come under.
 set(platform_headers "^(windows\\.h|SDL|emscripten|EGL/|GLFW/|X11/|GL/glx|GL/wgl)")
 foreach(source IN LISTS sources)
-  if(source MATCHES "^host/" OR source MATCHES "^textures/jpeg_(turbo|wic)\\.cpp$")
+  if(source MATCHES "^host/" OR source MATCHES "^textures/jpeg_(turbo|wic|browser)\\.cpp$")
     continue()
   endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")

@@ -28,11 +28,17 @@ inline constexpr double outlierShare = 0.005; // of the pixels, allowed beyond t
 inline std::string framePath() {
     return std::string(KESTRUNE_TEST_DATA_DIR) + "/golden/frame_5_5s.png";
 }
+// The same frame with textureFlag 0 from the start (the T key's untextured floor and horns).
+inline std::string untexturedFramePath() {
+    return std::string(KESTRUNE_TEST_DATA_DIR) + "/golden/frame_5_5s_untextured.png";
+}
 
-// The picture has the golden frame's size, and no more than outlierShare of its pixels differ
-// from it by more than channelTolerance in any channel.
+// The picture has the golden frame's size, and no more than `share` of its pixels differ
+// from it by more than `tolerance` in any channel (by default the golden frame's own limits).
 inline ::testing::AssertionResult matchesGoldenFrame(const RgbImage& picture,
-                                                     const RgbImage& goldenFrame) {
+                                                     const RgbImage& goldenFrame,
+                                                     int tolerance = channelTolerance,
+                                                     double share = outlierShare) {
     if (picture.width != goldenFrame.width || picture.height != goldenFrame.height ||
         picture.pixels.size() != goldenFrame.pixels.size()) {
         return ::testing::AssertionFailure()
@@ -40,14 +46,17 @@ inline ::testing::AssertionResult matchesGoldenFrame(const RgbImage& picture,
                << ", the golden frame " << goldenFrame.width << " x " << goldenFrame.height;
     }
     const testimage::Difference difference = testimage::compareRgb(
-        picture.pixels.data(), goldenFrame.pixels.data(), picture.pixels.size(), channelTolerance);
-    if (double(difference.pixelsBeyond) > outlierShare * double(difference.pixels)) {
+        picture.pixels.data(), goldenFrame.pixels.data(), picture.pixels.size(), tolerance);
+    if (double(difference.pixelsBeyond) > share * double(difference.pixels)) {
         return ::testing::AssertionFailure()
                << difference.pixelsBeyond << " of " << difference.pixels
-               << " pixels differ by more than " << channelTolerance << " (worst "
+               << " pixels differ by more than " << tolerance << " (worst "
                << difference.worst << ")";
     }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionSuccess()
+           << difference.pixelsBeyond << " of " << difference.pixels
+           << " pixels differ by more than " << tolerance << " (worst " << difference.worst
+           << ")";
 }
 
 } // namespace golden
