@@ -39,6 +39,7 @@ class HeadlessContext {
     void* context = nullptr;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
-    bool layerOpen = false;
+    // Whether the GL 1.1 layer is open on this context; only a layer build opens it.
+    [[maybe_unused]] bool layerOpen = false;
     std::string lastError;
 };
