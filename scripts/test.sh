@@ -120,8 +120,12 @@ if [ -f cmake/mingw-w64-x86_64.cmake ]; then
   if build windows-cross; then
     # One wineserver for the whole stage. Without it each test's Wine start may meet the
     # server that the previous one left as it shuts down, and such a start ends at once,
-    # silently (seen once in CI: a test "failed" in 10 ms with no output).
+    # silently (seen once in CI: a test "failed" in 10 ms with no output). Its background
+    # processes (services, the desktop window) are started here with their output going
+    # nowhere: started by a test, they would keep that test's output pipe open, and CTest
+    # waiting for it, for as long as the server lives.
     wineserver -p
+    wine wineboot </dev/null >/dev/null 2>&1
     run_ctest windows-cross --preset windows-cross -j "$jobs"
     wineserver -k
   else
