@@ -26,7 +26,7 @@ fi
 mkdir -p "$KESTRUNE_WEB_WORK"
 tap="$KESTRUNE_WEB_WORK/results.tap"
 # The cases one after another in one browser (node's runner gives each file a process of its
-# own; there is one file). The spec reporter for the reader, TAP for the counts.
+# own; there is one file). The readable report on the terminal, TAP in a file for the counts.
 node --test --test-concurrency=1 --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$tap" page.test.js
 code=$?
