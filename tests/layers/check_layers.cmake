@@ -54,20 +54,12 @@ foreach(source IN LISTS sources)
     # An include is allowed when it lies in the file's own folder or directly in an allowed
     # layer (host/ as a layer is its portable files only, not a program's folder).
     set(ok FALSE)
-    string(FIND "${target}" "${own}/" at)
-    if(at EQUAL 0)
-      string(LENGTH "${own}/" ownLength)
-      string(SUBSTRING "${target}" ${ownLength} -1 rest)
-      # host/x.h is in host/'s own folder; host/sdl/x.h is not, for a portable host file.
-      if(NOT (own STREQUAL "host" AND rest MATCHES "/"))
-        set(ok TRUE)
-      endif()
-    endif()
-    foreach(layer IN LISTS allowed)
+    foreach(layer IN ITEMS ${own} LISTS allowed)
       string(FIND "${target}" "${layer}/" at)
       if(at EQUAL 0)
         string(LENGTH "${layer}/" layerLength)
         string(SUBSTRING "${target}" ${layerLength} -1 rest)
+        # host/x.h is in host/'s own folder; host/sdl/x.h is not, for a portable host file.
         if(NOT (layer STREQUAL "host" AND rest MATCHES "/"))
           set(ok TRUE)
         endif()
