@@ -18,9 +18,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hack.$case_arg"
 host_pid=""
 host_in=""
 daemon_pid=""
-# The hack ends within a second of the window's end or SIGTERM; the sanitizer build's leak check
-# at exit takes longer, and it sets a longer limit.
-exit_seconds=${E2E_EXIT_SECONDS:-1}
+# The hack ends soon after the window's end or SIGTERM (it watches the connection between
+# frames). The limit is the window program's own, 5 s: one second was met in most runs but not
+# in one CI run with every test running side by side, where the end's teardown waited for a
+# core. A hack that misses the end never stops, which any limit shows. The sanitizer build's
+# leak check at exit takes longer, and it sets a longer limit.
+exit_seconds=${E2E_EXIT_SECONDS:-5}
 stop_all() {
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
   [ -n "$host_in" ] && exec {host_in}>&-
