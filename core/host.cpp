@@ -11,5 +11,5 @@ int windowHeight = 0;
 
 void startSound() {
     soundFlag = 1;
-    playSoundLoop();
+    platform::playSoundLoop();
 }

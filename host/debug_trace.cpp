@@ -1,4 +1,4 @@
-#include "host/debug_trace.h"
+#include "host/host_kit.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,5 +12,5 @@ void debugTrace(const char* format, ...) {
     // A longer text is cut to fit. Some Windows runtimes map vsnprintf to _vsnprintf, which
     // leaves a full buffer unterminated, so the last byte is set whatever the runtime did.
     buffer[sizeof buffer - 1] = '\0';
-    writeDebugTrace(buffer);
+    platform::writeDebugTrace(buffer);
 }

@@ -1,11 +1,11 @@
 // The host logic every platform shares: the frame clock arithmetic, the sound toggle and the
 // floor toggle.
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 
-void advanceFrameClock(std::int64_t counter, std::int64_t counterBase,
-                       std::int64_t counterFrequency) {
-    const std::int64_t difference = counter - counterBase;
-    const double quotient = static_cast<double>(difference) / static_cast<double>(counterFrequency);
+void advanceFrameClock(std::int64_t counter, const FrameClock& clock) {
+    const std::int64_t difference = counter - clock.counterBase;
+    const double quotient =
+        static_cast<double>(difference) / static_cast<double>(clock.counterFrequency);
     // Measured against the previous rounded value, from the unrounded quotient.
     frameDelta = static_cast<float>(quotient - elapsedSeconds);
     elapsedSeconds = static_cast<float>(quotient);
@@ -14,9 +14,9 @@ void advanceFrameClock(std::int64_t counter, std::int64_t counterBase,
 void toggleSound() {
     soundFlag = 1 - soundFlag;
     if (soundFlag == 0) {
-        stopSoundLoop();
+        platform::stopSoundLoop();
     } else {
-        playSoundLoop();
+        platform::playSoundLoop();
     }
 }
 

@@ -1,6 +1,7 @@
-// The steps a program's sound library adds to the core's two sound services (core/host.h), for
-// the programs that play the loop. Link-time functions, as the services are: host/sdl/ has the
-// one implementation, on SDL audio, which the window program and the screensaver hack share.
+// The steps the sound loop library adds to the two sound services (core/platform.h), for the
+// programs that play the loop. Link-time functions, as the services are: host/sound/ has the one
+// implementation, on SDL audio, which the window program and the screensaver hack share. Not part
+// of the host contract: a host with its own sound (Win32, the page) has none of these.
 #pragma once
 
 // Closes the audio device and frees the loop's samples, then lets go of the audio subsystem.

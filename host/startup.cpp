@@ -1,7 +1,5 @@
-#include "host/startup.h"
+#include "host/host_kit.h"
 
-#include "host/frame_step.h"
-#include "host/host_logic.h"
 #include "scene/scene.h"
 
 int runHost() {
@@ -15,7 +13,7 @@ int runHost() {
         return startupFailureCode;
     }
     platform::showWindow();
-    platform::startClock();
+    frameClock = platform::startClock();
     // Nothing is undone after a failure: the process's end removes the window.
     if (!initScene()) {
         platform::showFatalBox(initFailureText, true);

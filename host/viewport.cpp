@@ -1,4 +1,4 @@
-#include "host/viewport.h"
+#include "host/host_kit.h"
 
 #include "core/host.h"
 #include "core/opengl.h"

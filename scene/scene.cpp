@@ -62,7 +62,7 @@ void renderFrame() {
     if (frameCount == captionPeriod) {
         char caption[100];
         std::snprintf(caption, sizeof caption, "Kestrune   -=[ FPS:%.0f ]=-", rateSum * 0.05);
-        setWindowCaption(caption);
+        platform::setWindowCaption(caption);
         frameCount = 0;
         rateSum = 0.0;
     }

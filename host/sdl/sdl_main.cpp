@@ -1,22 +1,18 @@
 // The native program on SDL2. It reads the command line, gives the shared start-up order
-// (host/startup.h) its SDL steps and runs the event loop: every waiting event is handled, and
+// (host/host_kit.h) its SDL steps and runs the event loop: every waiting event is handled, and
 // when none is waiting one frame is painted and swapped. Without options there is no sleep and
 // no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
 // the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
 // the toggles (host/host_logic.cpp), the window and context (sdl_window.cpp), the sound
-// (sdl_sound.cpp), the options (sdl_options.cpp).
+// (host/sound/), the options (sdl_options.cpp).
 #include "host/frame_cap.h"
-#include "host/frame_step.h"
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 #include "host/heap_settings.h"
-#include "host/sdl/quiet_audio.h"
 #include "host/sdl/sdl_options.h"
-#include "host/sdl/sdl_sound.h"
+#include "host/sound_loop.h"
 #include "host/sdl/sdl_window.h"
-#include "host/startup.h"
-#include "host/viewport.h"
 
 #include <SDL.h>
 
@@ -29,8 +25,25 @@ namespace {
 ProgramOptions options;
 // The window that captions go to, set once the scene runs.
 SDL_Window* captionWindow = nullptr;
-// Minimised or unmapped: the loop waits for events instead of painting.
+// Minimised or unmapped: the loop waits for events instead of painting, and the frame clock
+// is paused, so that the first frame back does not animate the time nobody saw.
 bool windowHidden = false;
+
+std::int64_t counterNow() {
+    return static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+}
+
+void setWindowHidden(bool hidden) {
+    if (hidden == windowHidden) {
+        return;
+    }
+    windowHidden = hidden;
+    if (hidden) {
+        pauseFrameClock(counterNow());
+    } else {
+        resumeFrameClock(counterNow());
+    }
+}
 
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
@@ -38,19 +51,19 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
         clientSizeChanged(event.data1, event.data2);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        windowHidden = true;
+        setWindowHidden(true);
         clientSizeChanged(0, 0);
         break;
     case SDL_WINDOWEVENT_HIDDEN:
-        windowHidden = true;
+        setWindowHidden(true);
         break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        windowHidden = false;
+        setWindowHidden(false);
         break;
     case SDL_WINDOWEVENT_RESTORED: {
-        windowHidden = false;
+        setWindowHidden(false);
         // Restoring need not change the size, so SDL may send no size event for it.
         int width = 0;
         int height = 0;
@@ -110,9 +123,11 @@ void platform::showWindow() {
     clientSizeChanged(width, height);
 }
 
-void platform::startClock() {
-    counterFrequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
-    counterBase = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+FrameClock platform::startClock() {
+    FrameClock clock;
+    clock.counterFrequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+    clock.counterBase = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+    return clock;
 }
 
 void platform::showFatalBox(const char* text, bool ownedByWindow) {
@@ -124,18 +139,18 @@ void platform::startCaptions() {
 }
 
 int platform::runEventLoop() {
-    FrameCap cap(options.maxFps, counterFrequency);
+    FrameCap cap(options.maxFps, frameClock.counterFrequency);
     for (;;) {
         SDL_Event event;
         const bool waiting = windowHidden ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
         if (!waiting) {
-            if (paintFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter()))) {
+            if (paintFrame(counterNow())) {
                 SDL_GL_SwapWindow(effectWindow());
             }
             if (options.maxFps > 0) { // the default loop stays as it was: paint and swap only
                 sleepCounts(
-                    cap.waitAfterFrame(static_cast<std::int64_t>(SDL_GetPerformanceCounter())),
-                    counterFrequency);
+                    cap.waitAfterFrame(counterNow()),
+                    frameClock.counterFrequency);
             }
             continue;
         }
@@ -158,7 +173,7 @@ int platform::runEventLoop() {
     }
 }
 
-void setWindowCaption(const char* text) {
+void platform::setWindowCaption(const char* text) {
     if (captionWindow != nullptr) {
         SDL_SetWindowTitle(captionWindow, text);
     }

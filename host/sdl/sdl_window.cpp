@@ -1,12 +1,11 @@
 // The SDL2 window, its OpenGL context, the fatal box and the trace. The window is created hidden
-// so that showing it is a step of its own in the shared start-up order (host/startup.h).
+// so that showing it is a step of its own in the shared start-up order (host/host_kit.h).
 //
 // Not here: the event loop, the keys, the frame clock and the sound (sdl_main.cpp,
-// sdl_sound.cpp).
+// host/sound/).
 #include "host/sdl/sdl_window.h"
 
-#include "host/debug_trace.h"
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 
 #include <SDL.h>
 
@@ -209,7 +208,7 @@ bool verboseOutput() {
     return verbose;
 }
 
-void writeDebugTrace(const char* text) {
+void platform::writeDebugTrace(const char* text) {
     if (verbose) {
         std::fputs(text, stderr);
     }

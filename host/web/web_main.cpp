@@ -1,5 +1,5 @@
 // The effect in a web page: a thin host over Emscripten's HTML5 and WebGL 2 interfaces that gives
-// the shared start-up order (host/startup.h) its browser steps. The canvas fills the window; its
+// the shared start-up order (host/host_kit.h) its browser steps. The canvas fills the window; its
 // drawing buffer follows the canvas's size in device pixels, and the viewport follows through
 // clientSizeChanged, while the projection keeps the aspect ratio it had at start-up, as on the
 // desktop. Frames are painted on the browser's animation frames, on the shared frame clock read
@@ -12,10 +12,7 @@
 // toggles (host/host_logic.cpp), the sound (web_sound.cpp, and web_page.js for Web Audio), the
 // data files (web_page.js fetches them before main runs).
 #include "gl11/layer.h"
-#include "host/frame_step.h"
-#include "host/host_logic.h"
-#include "host/startup.h"
-#include "host/viewport.h"
+#include "host/host_kit.h"
 #include "host/web/web_page.h"
 
 #include <emscripten/emscripten.h>
@@ -183,14 +180,16 @@ void platform::showWindow() {
     }
 }
 
-void platform::startClock() {
+FrameClock platform::startClock() {
+    FrameClock clock;
     if (capturing) {
-        counterFrequency = captureRate;
-        counterBase = 0;
-        return;
+        clock.counterFrequency = captureRate;
+        clock.counterBase = 0;
+        return clock;
     }
-    counterFrequency = microsecondsPerSecond;
-    counterBase = clockCounter();
+    clock.counterFrequency = microsecondsPerSecond;
+    clock.counterBase = clockCounter();
+    return clock;
 }
 
 void platform::showFatalBox(const char* text, bool) {
@@ -209,11 +208,14 @@ int platform::runEventLoop() {
     return 0;
 }
 
-void setWindowCaption(const char* text) {
+void platform::setWindowCaption(const char* text) {
     if (captionsOn) {
         webSetCaption(text);
     }
 }
+
+// The page's console stays free of the host's trace.
+void platform::writeDebugTrace(const char*) {}
 
 int main() {
     return runHost();

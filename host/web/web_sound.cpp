@@ -8,10 +8,10 @@
 #include "core/host.h"
 #include "host/web/web_page.h"
 
-void playSoundLoop() {
+void platform::playSoundLoop() {
     webPlaySoundLoop();
 }
 
-void stopSoundLoop() {
+void platform::stopSoundLoop() {
     webStopSoundLoop();
 }

@@ -1,8 +1,8 @@
 // The trace channel on Windows: an attached debugger, if any.
 #include <windows.h>
 
-#include "host/debug_trace.h"
+#include "host/host_kit.h"
 
-void writeDebugTrace(const char* text) {
+void platform::writeDebugTrace(const char* text) {
     OutputDebugStringA(text);
 }

@@ -1,21 +1,21 @@
-// The three host services of core/host.h on Win32: the caption and the looping sound.
+// The three host services of core/platform.h on Win32: the caption and the looping sound.
 #include <windows.h>
 
 #include <mmsystem.h>
 
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 
-void setWindowCaption(const char* text) {
+void platform::setWindowCaption(const char* text) {
     SetWindowTextA(mainWindow, text);
 }
 
 // The file plays from its beginning and repeats until the next PlaySoundA call. SND_NODEFAULT:
 // a missing or unplayable file stays silent instead of looping the system's default sound.
-void playSoundLoop() {
+void platform::playSoundLoop() {
     PlaySoundA(soundFileName, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
 }
 
-void stopSoundLoop() {
+void platform::stopSoundLoop() {
     PlaySoundA(NULL, NULL, 0);
 }

@@ -1,5 +1,5 @@
 // kestrune.scr's entry point and its platform steps for the shared start-up order
-// (host/startup.h). Windows starts a screensaver from wherever it is installed (System32, say),
+// (host/host_kit.h). Windows starts a screensaver from wherever it is installed (System32, say),
 // so it first enters its own folder, where its data files are; then the command line chooses
 // full screen, a preview in a window given, the settings box, or nothing.
 //
@@ -11,9 +11,7 @@
 #include <mmsystem.h>
 
 #include "host/frame_cap.h"
-#include "host/frame_step.h"
-#include "host/host_logic.h"
-#include "host/startup.h"
+#include "host/host_kit.h"
 #include "host/win32/scr.h"
 #include "host/win32/scr_arguments.h"
 #include "host/win32/win32_host.h"
@@ -109,12 +107,14 @@ void platform::showWindow() {
     UpdateWindow(window);
 }
 
-void platform::startClock() {
+FrameClock platform::startClock() {
+    FrameClock clock;
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
-    counterFrequency = value.QuadPart;
+    clock.counterFrequency = value.QuadPart;
     QueryPerformanceCounter(&value);
-    counterBase = value.QuadPart;
+    clock.counterBase = value.QuadPart;
+    return clock;
 }
 
 void platform::showFatalBox(const char* text, bool ownedByWindow) {
@@ -128,7 +128,7 @@ void platform::startCaptions() {
 int platform::runEventLoop() {
     // Sleeps as short as a millisecond, so that 60 frames a second stay 60.
     timeBeginPeriod(1);
-    FrameCap cap(framesPerSecond, counterFrequency);
+    FrameCap cap(framesPerSecond, frameClock.counterFrequency);
     MSG message = {};
     for (;;) {
         while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -154,7 +154,7 @@ int platform::runEventLoop() {
         QueryPerformanceCounter(&now);
         const std::int64_t wait = cap.waitAfterFrame(now.QuadPart);
         if (wait > 0) {
-            const DWORD milliseconds = static_cast<DWORD>(wait * 1000 / counterFrequency);
+            const DWORD milliseconds = static_cast<DWORD>(wait * 1000 / frameClock.counterFrequency);
             MsgWaitForMultipleObjects(0, NULL, FALSE, milliseconds, QS_ALLINPUT);
         }
     }

@@ -7,8 +7,7 @@
 
 #include <windowsx.h>
 
-#include "host/frame_step.h"
-#include "host/viewport.h"
+#include "host/host_kit.h"
 #include "host/win32/scr.h"
 #include "host/win32/win32_host.h"
 

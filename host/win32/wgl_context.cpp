@@ -3,7 +3,7 @@
 // release.
 #include <windows.h>
 
-#include "host/debug_trace.h"
+#include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 
 namespace {

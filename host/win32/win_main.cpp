@@ -1,13 +1,11 @@
 // The Windows program's entry point and its platform steps for the shared start-up order
-// (host/startup.h): the window class, the window, the clock and the message loop.
+// (host/host_kit.h): the window class, the window, the clock and the message loop.
 //
 // The loop never waits: when the queue is empty it invalidates the window, and the paint
 // message that follows renders the next frame (window_proc.cpp).
 #include <windows.h>
 
-#include "host/frame_step.h"
-#include "host/host_logic.h"
-#include "host/startup.h"
+#include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 
 HWND mainWindow = NULL;
@@ -57,12 +55,14 @@ void platform::showWindow() {
     UpdateWindow(window);
 }
 
-void platform::startClock() {
+FrameClock platform::startClock() {
+    FrameClock clock;
     LARGE_INTEGER value;
     QueryPerformanceFrequency(&value);
-    counterFrequency = value.QuadPart;
+    clock.counterFrequency = value.QuadPart;
     QueryPerformanceCounter(&value);
-    counterBase = value.QuadPart;
+    clock.counterBase = value.QuadPart;
+    return clock;
 }
 
 void platform::showFatalBox(const char* text, bool ownedByWindow) {

@@ -3,9 +3,7 @@
 // the scene is set up, keys S and T, and the context's release on destruction.
 #include <windows.h>
 
-#include "host/frame_step.h"
-#include "host/host_logic.h"
-#include "host/viewport.h"
+#include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 
 namespace {

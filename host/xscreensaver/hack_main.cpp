@@ -10,15 +10,12 @@
 //
 // Not here: the start-up order (host/startup.cpp), the frame step and clock
 // (host/frame_step.cpp), the cap (host/frame_cap.cpp), the options (hack_options.cpp), the
-// sound loop (host/sdl/sdl_sound.cpp, through host/sound_loop.h).
+// sound loop (host/sound/, through host/sound_loop.h).
 #include "host/data_folder.h"
 #include "host/frame_cap.h"
-#include "host/frame_step.h"
+#include "host/host_kit.h"
 #include "host/heap_settings.h"
-#include "host/host_logic.h"
 #include "host/sound_loop.h"
-#include "host/startup.h"
-#include "host/viewport.h"
 #include "host/xscreensaver/hack_options.h"
 
 #include <GL/glx.h>
@@ -370,9 +367,11 @@ void platform::showWindow() {
     clientSizeChanged(width, height);
 }
 
-void platform::startClock() {
-    counterFrequency = 1000000000LL;
-    counterBase = nowNanoseconds();
+FrameClock platform::startClock() {
+    FrameClock clock;
+    clock.counterFrequency = 1000000000LL;
+    clock.counterBase = nowNanoseconds();
+    return clock;
 }
 
 void platform::showFatalBox(const char* text, bool) {
@@ -414,7 +413,10 @@ int platform::runEventLoop() {
 }
 
 // No caption: the daemon's window has none to show, and the hack's own window keeps its name.
-void setWindowCaption(const char*) {}
+void platform::setWindowCaption(const char*) {}
+
+// The daemon keeps a hack's stderr in its log; the trace is not worth a line there.
+void platform::writeDebugTrace(const char*) {}
 
 int main(int argc, char** argv) {
     applyHeapSettings();

@@ -18,11 +18,11 @@ int captionCount() {
 }
 } // namespace captionhost
 
-void setWindowCaption(const char* text) {
+void platform::setWindowCaption(const char* text) {
     std::strncpy(caption, text, sizeof caption - 1);
     caption[sizeof caption - 1] = '\0';
     ++captions;
 }
 // The sound is not part of the frame; nothing to play here.
-void playSoundLoop() {}
-void stopSoundLoop() {}
+void platform::playSoundLoop() {}
+void platform::stopSoundLoop() {}

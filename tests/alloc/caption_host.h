@@ -1,4 +1,4 @@
-// The host services of core/host.h for the allocation test. The caption is kept in a fixed
+// The host services of core/platform.h for the allocation test. The caption is kept in a fixed
 // buffer, as a window keeps its title, so that setting it allocates nothing on this side.
 // (tests/support/test_host.cpp keeps every caption in a vector of strings, which allocates.)
 #pragma once

@@ -236,6 +236,35 @@ case_minimised_idle() {
   close_program
 }
 
+# Time nobody saw is not animated: minimised for 5 s and restored, the first frame after the
+# restore steps the clock by a frame's time. With --verbose the program reports the span it took
+# out of the clock and that first step: the span shows what the step would have been without the
+# pause.
+case_minimised_clock() {
+  start_private_display 1024x768
+  start_window_manager
+  copy_data
+  start_program --verbose
+  await_more_frames 1
+  xdotool windowminimize "$window"
+  await '^unmapped$' 1 5 || fail "the window did not minimise"
+  sleep 5
+  xdotool windowactivate "$window" 2>/dev/null
+  await '^mapped$' 1 5 || fail "the window did not come back"
+  await_more_frames 1
+  close_program
+  local line unseen step
+  line=$(grep -m 1 '^Clock resumed: ' "$work/stderr") ||
+    fail "no resume reported on stderr: $(tail -n 3 "$work/stderr")"
+  unseen=$(sed -E 's/^Clock resumed: ([0-9.]+) s unseen.*/\1/' <<<"$line")
+  step=$(sed -E 's/.*first step ([0-9.]+) s$/\1/' <<<"$line")
+  awk -v u="$unseen" 'BEGIN { exit !(u >= 5.0) }' ||
+    fail "only $unseen s were taken out of the clock after 5 s minimised ($line)"
+  awk -v s="$step" 'BEGIN { exit !(s < 0.1) }' ||
+    fail "the first frame after the restore stepped by $step s ($line)"
+  echo "$line"
+}
+
 # Without options and without a sound card, a whole run prints nothing at all.
 case_quiet() {
   start_private_display 800x600

@@ -1,5 +1,5 @@
 // The host logic every platform shares: the frame clock, the sound toggle and the floor toggle.
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ void resetClock() {
 
 TEST(FrameClock, FirstFrameDeltaIsTheWholeElapsedTime) {
     resetClock();
-    advanceFrameClock(1000 + 2'500'000, 1000, 1'000'000);
+    advanceFrameClock(1000 + 2'500'000, FrameClock{1'000'000, 1000});
     EXPECT_FLOAT_EQ(elapsedSeconds, 2.5f);
     EXPECT_FLOAT_EQ(frameDelta, 2.5f);
 }
@@ -26,9 +26,9 @@ TEST(FrameClock, DeltaIsTheUnroundedQuotientMinusThePreviousRoundedValue) {
     // After an hour a float holds seconds in steps of 2^-12 s (about 0.24 ms).
     const std::int64_t first = 3600LL * frequency + 1234;
     const std::int64_t second = first + 1000; // 0.1 ms later
-    advanceFrameClock(first, 0, frequency);
+    advanceFrameClock(first, FrameClock{frequency, 0});
     const float previous = elapsedSeconds;
-    advanceFrameClock(second, 0, frequency);
+    advanceFrameClock(second, FrameClock{frequency, 0});
     const double quotient = static_cast<double>(second) / static_cast<double>(frequency);
     EXPECT_EQ(frameDelta, static_cast<float>(quotient - static_cast<double>(previous)));
     EXPECT_EQ(elapsedSeconds, static_cast<float>(quotient));
@@ -39,7 +39,7 @@ TEST(FrameClock, DeltaIsTheUnroundedQuotientMinusThePreviousRoundedValue) {
 TEST(FrameClock, CountsFromTheBaseWithSigned64BitCounters) {
     resetClock();
     const std::int64_t base = INT64_C(0x7fffffff00000000);
-    advanceFrameClock(base + 3'000'000, base, 3'000'000);
+    advanceFrameClock(base + 3'000'000, FrameClock{3'000'000, base});
     EXPECT_FLOAT_EQ(elapsedSeconds, 1.0f);
 }
 

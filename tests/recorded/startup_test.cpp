@@ -1,8 +1,5 @@
 // The start-up order with a fake platform: each step in turn, and the three failures.
-#include "host/frame_step.h"
-#include "host/host_logic.h"
-#include "host/startup.h"
-#include "host/viewport.h"
+#include "host/host_kit.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/test_host.h"
 
@@ -32,10 +29,12 @@ void platform::showWindow() {
     steps.emplace_back("show");
     clientSizeChanged(624, 441);
 }
-void platform::startClock() {
+FrameClock platform::startClock() {
     steps.emplace_back("clock");
-    counterFrequency = 1000;
-    counterBase = 5000;
+    FrameClock clock;
+    clock.counterFrequency = 1000;
+    clock.counterBase = 5000;
+    return clock;
 }
 void platform::showFatalBox(const char* text, bool owned) {
     steps.emplace_back(std::string("box:") + (owned ? "owned:" : "") + text);

@@ -1,6 +1,6 @@
 // A size change: the size is stored as given, and goes to GL as given except a height of 0.
 #include "core/host.h"
-#include "host/viewport.h"
+#include "host/host_kit.h"
 #include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // device it opened, counted through SDL's own allocations. SDL's dummy driver plays the loop in
 // real time on SDL's audio thread, with no device and nothing heard.
 #include "core/host.h"
-#include "host/sdl/sdl_sound.h"
+#include "host/sound_loop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class SdlSound : public ::testing::Test {
 TEST_F(SdlSound, CloseGivesBackTheSamplesAndTheDeviceAndALaterPlayOpensAgain) {
     const int before = SDL_GetNumAllocations();
     for (int round = 1; round <= 2; ++round) {
-        playSoundLoop();
+        platform::playSoundLoop();
         ASSERT_GT(SDL_GetNumAllocations(), before) << "the loop did not open, round " << round;
         closeSoundLoop();
         EXPECT_EQ(SDL_GetNumAllocations(), before) << "still held after closing, round " << round;

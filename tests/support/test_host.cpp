@@ -13,12 +13,12 @@ std::vector<std::string>& soundCalls() {
 }
 } // namespace testhost
 
-void setWindowCaption(const char* text) {
+void platform::setWindowCaption(const char* text) {
     testhost::captions().emplace_back(text);
 }
-void playSoundLoop() {
+void platform::playSoundLoop() {
     testhost::soundCalls().emplace_back("play");
 }
-void stopSoundLoop() {
+void platform::stopSoundLoop() {
     testhost::soundCalls().emplace_back("stop");
 }

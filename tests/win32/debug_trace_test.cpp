@@ -3,7 +3,7 @@
 // text the program sends, with no debugger attached.
 #include <windows.h>
 
-#include "host/debug_trace.h"
+#include "host/host_kit.h"
 
 #include <gtest/gtest.h>
 

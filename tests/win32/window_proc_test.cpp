@@ -3,8 +3,7 @@
 #include <windows.h>
 
 #include "core/opengl.h"
-#include "host/frame_step.h"
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 #include "tests/support/test_host.h"
 

@@ -7,7 +7,7 @@
 // bytes. The host services are the silent ones (host/headless/); no window is ever opened.
 #include "host/data_folder.h"
 #include "host/headless/headless_context.h"
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 #include "scene/scene.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_progress.h"
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
             firstWritten = began;
         }
         // Frame n is shown at n steps of 1/F s: counter n x scale at a frequency of F x scale.
-        advanceFrameClock(frame * options.rateScale, 0, options.rateCounts);
+        advanceFrameClock(frame * options.rateScale, FrameClock{options.rateCounts, 0});
         renderFrame();
         if (!written) {
             continue;

@@ -2,6 +2,6 @@
 // includes a platform header.
 #include "effects/arc.h"
 #include "scene/scene_objects.h"
-#include "host/host_logic.h"
+#include "host/host_kit.h"
 
 #include <SDL.h>

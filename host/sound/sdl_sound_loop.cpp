@@ -7,8 +7,8 @@
 // Not here: soundFlag (core/host.cpp) and the toggle (host/host_logic.cpp). A missing or unreadable
 // file, or no audio device, leaves the program silent and is reported nowhere; each start tries
 // again.
-#include "host/host_logic.h"
-#include "host/sdl/sdl_sound.h"
+#include "host/host_kit.h"
+#include "host/sound_loop.h"
 
 #include <SDL.h>
 
@@ -78,11 +78,11 @@ bool openLoop() {
 void allowSoundLoop(bool allowed) {
     loopAllowed = allowed;
     if (!allowed) {
-        stopSoundLoop();
+        platform::stopSoundLoop();
     }
 }
 
-void playSoundLoop() {
+void platform::playSoundLoop() {
     if (!loopAllowed || !openLoop()) {
         return;
     }
@@ -92,7 +92,7 @@ void playSoundLoop() {
     SDL_PauseAudioDevice(device, 0);
 }
 
-void stopSoundLoop() {
+void platform::stopSoundLoop() {
     if (device == 0) {
         return;
     }

@@ -1,7 +1,7 @@
 // SDL opens ALSA with dlopen, so the program does not link it either: it opens the same shared
 // object first (the loader hands SDL that one instance later) and sets the error handler there.
 // The object stays open for the program's life, as SDL's does.
-#include "host/sdl/quiet_audio.h"
+#include "host/sound_loop.h"
 
 #include <dlfcn.h>
 
