@@ -1,9 +1,10 @@
 // The frames between the rendering thread and a sink: one bounded queue, emptied by the sink's
 // writer threads while the next frames render.
 //
-// Encoding a frame takes longer than rendering it on llvmpipe (a 640x480 PNG about ten times as
-// long), so the main thread only renders and queues. A PNG file's bytes depend only on its pixels,
-// so several threads may write them in any order; an encoder takes its frames in order, on one.
+// Writing a frame can take longer than rendering it (deflating a 640x480 PNG takes about ten
+// times as long as llvmpipe's rendering), so the main thread only renders and queues. A PNG
+// file's bytes depend only on its pixels, so several threads may write them in any order; an
+// encoder takes its frames in order, on one.
 #pragma once
 
 #include "tools/capture/frame_sink.h"

@@ -13,8 +13,8 @@ class PngWriter : public FrameSink {
     // is reported before the scene is set up. `frames` is the count, for the names' width.
     bool open(const std::filesystem::path& dir, long frames, std::string* error);
 
-    // Each file is written whole by one thread, so the rest of the machine, a few threads at
-    // most, writes while the main thread renders.
+    // The files are independent of each other: the rest of the machine, a few threads at most,
+    // writes them while the main thread renders.
     Pace pace() const override;
     bool write(long index, const RgbImage& image, std::string* error) override;
     // Every file is complete when it is written.
