@@ -1,11 +1,13 @@
 #include "host/xscreensaver/hack_options.h"
 
+#include "host/command_line.h"
+
 #include <cctype>
 
 namespace {
 
 // The largest delay taken: ten seconds a frame is already no animation.
-constexpr std::int64_t maxDelayMicroseconds = 10000000;
+constexpr long maxDelayMicroseconds = 10000000;
 
 bool allDigits(const std::string& text, bool hex) {
     if (text.empty()) {
@@ -20,20 +22,22 @@ bool allDigits(const std::string& text, bool hex) {
     return true;
 }
 
-bool parseDelay(const std::string& text, std::int64_t* delay) {
-    // Ten digits at most keep the sum below from overflowing before the range check.
-    if (!allDigits(text, false) || text.size() > 10) {
-        return false;
+// Every option the hack takes, by its name without dashes, and whether it takes a value.
+struct HackOption {
+    const char* name;
+    bool takesValue;
+};
+const HackOption hackOptions[] = {{"root", false}, {"window", false}, {"window-id", true},
+                                  {"delay", true}, {"fps", false},    {"sound", false},
+                                  {"help", false}, {"h", false}};
+
+const HackOption* findOption(const std::string& name) {
+    for (const HackOption& option : hackOptions) {
+        if (name == option.name) {
+            return &option;
+        }
     }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        value = value * 10 + (c - '0');
-    }
-    if (value > maxDelayMicroseconds) {
-        return false;
-    }
-    *delay = value;
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -67,7 +71,7 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
         } else if (name.size() > 1 && name[0] == '-') {
             name = name.substr(1);
         } else {
-            *error = "unexpected argument '" + given + "'";
+            *error = unexpectedArgumentMessage(given);
             return false;
         }
         std::string value;
@@ -78,14 +82,18 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             name = name.substr(0, equals);
             hasValue = true;
         }
-        const bool takesValue = name == "window-id" || name == "delay";
-        if (hasValue && !takesValue) {
-            *error = "--" + name + " takes no value";
+        const HackOption* known = findOption(name);
+        if (known == nullptr) {
+            *error = unknownOptionMessage(given);
             return false;
         }
-        if (takesValue && !hasValue) {
+        if (hasValue && !known->takesValue) {
+            *error = unwantedValueMessage(given);
+            return false;
+        }
+        if (known->takesValue && !hasValue) {
             if (index + 1 >= argc) {
-                *error = "--" + name + " needs a value";
+                *error = missingValueMessage(given);
                 return false;
             }
             value = argv[++index];
@@ -96,24 +104,25 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             options->target = HackTarget::OwnWindow;
         } else if (name == "window-id") {
             if (!parseWindowId(value, &options->windowId)) {
-                *error = "--window-id needs a window id (decimal or 0x hex), not '" + value + "'";
+                *error = badValueMessage("--window-id", "a window id (decimal or 0x hex)", value);
                 return false;
             }
             options->target = HackTarget::GivenWindow;
         } else if (name == "delay") {
-            if (!parseDelay(value, &options->delayMicroseconds)) {
-                *error = "--delay needs microseconds from 0 to 10000000, not '" + value + "'";
+            long delay = 0;
+            if (!parseWholeNumber(value, 0, maxDelayMicroseconds, &delay)) {
+                *error = badValueMessage(
+                    "--delay", "microseconds from 0 to " + std::to_string(maxDelayMicroseconds),
+                    value);
                 return false;
             }
+            options->delayMicroseconds = delay;
         } else if (name == "fps") {
             options->fps = true;
         } else if (name == "sound") {
             options->sound = true;
-        } else if (name == "help" || name == "h") {
+        } else { // --help or -h
             options->help = true;
-        } else {
-            *error = "unknown option '" + given + "'";
-            return false;
         }
     }
     return true;

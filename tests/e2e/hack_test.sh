@@ -287,11 +287,12 @@ case_command_line() {
     grep -qF -- "$named" <<<"$err" || fail "'$args': the message does not name $named: $err"
     [ ! -s "$work/stdout" ] || fail "'$args': wrote to stdout"
   done <<'TABLE'
---bogus|--bogus
--x|-x
-stray|stray
---window-id|--window-id
---window-id 0|'0'
+--bogus|unknown option "--bogus" (see --help)
+-x|unknown option "-x" (see --help)
+stray|unexpected argument "stray" (see --help)
+--window-id|--window-id needs a value (see --help)
+-delay|-delay needs a value (see --help)
+--window-id 0|"0"
 --window-id 12ab|12ab
 --window-id 0x|0x
 --window-id 0xzz|0xzz
@@ -301,7 +302,7 @@ stray|stray
 --delay -5|-5
 --delay 10000001|10000001
 --delay 1.5|1.5
---fps=1|--fps
+--fps=1|--fps takes no value (see --help)
 --root=yes|--root
 TABLE
   # No display: one line giving the cause, exit 1.
