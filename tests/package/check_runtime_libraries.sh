@@ -23,8 +23,10 @@ deb=$(ls "$scratch"/out/kestrune_*.deb)
 work=$scratch/runtime-$program
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 # --- run the program, collecting what it opens ---
 libraries=$work/libraries.txt
