@@ -53,14 +53,7 @@ case $program in
        >program.log 2>&1) &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
-    window=""
-    for _ in $(seq 100); do
-      window=$(xdotool search --pid "$pid" --name '^Kestrune' 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    if ! window=$(await_window_of "$pid" --name '^Kestrune'); then
       echo "FAIL: no Kestrune window appeared"; cat "$work/program.log"; exit 1
     fi
     # The window is shown once its first frame is drawn, so the GL driver is loaded by now.

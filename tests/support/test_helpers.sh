@@ -2,13 +2,16 @@
 # tests/package. Sourcing it only defines functions and their settings; e2e_begin sets up an
 # end-to-end case.
 #
-# It brings in scripts/virtual_display.sh (an X server of a test's own), which run.sh and the
-# benchmarks source too.
+# It brings in scripts/virtual_display.sh (an X server of a test's own) and
+# scripts/await_window.sh (the wait for a window of a process), which run.sh and the benchmarks
+# source too.
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # settings and results are read by the scripts that source this one
 
 # shellcheck source-path=SCRIPTDIR source=../../scripts/virtual_display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual_display.sh"
+# shellcheck source-path=SCRIPTDIR source=../../scripts/await_window.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/await_window.sh"
 
 # --- Failing and skipping
 
