@@ -60,7 +60,7 @@ measure() {
 }
 
 effect=$(measure "$root/build/native/host/sdl/kestrune")
-empty=$(measure "$root/build/native/host/sdl/kestrune-empty-loop")
+empty=$(measure "$root/build/native/bench/kestrune-empty-loop")
 echo "kestrune:            $effect frames per second"
 echo "kestrune-empty-loop: $empty frames per second"
 awk -v a="$effect" -v b="$empty" 'BEGIN { printf "ratio (effect / empty loop): %.3f\n", a / b }'
