@@ -7,13 +7,15 @@
 #   hack_test.sh CASE
 #
 # Each case runs on an X server of its own (start_private_display), so they run side by side
-# and take no lock. The helpers and the environment are those of sdl_host_test.sh, with
-# KESTRUNE_HACK and KESTRUNE_HACK_CONFIG from CMake. Exit: 0 passed, 1 failed, 77 skipped.
+# and take no lock. The helpers and the environment are the e2e cases' own
+# (tests/support/test_helpers.sh), with KESTRUNE_HACK and KESTRUNE_HACK_CONFIG from CMake.
+# Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hack.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "hack.$case_arg"
 
 host_pid=""
 host_in=""

@@ -8,14 +8,14 @@
 #   hostile_test.sh resize_storm
 #
 # Each case runs on an X server of its own (start_private_display), so the cases run side by
-# side and take no lock on the shared display. The helpers and the environment are those of
-# sdl_host_test.sh. Exit: 0 passed, 1 failed,
-# 77 skipped.
+# side and take no lock on the shared display. The helpers and the environment are the e2e
+# cases' own (tests/support/test_helpers.sh). Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hostile.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "hostile.$case_arg"
 extra_cleanup=stop_private_x
 
 # --- sanitizer reports

@@ -6,13 +6,14 @@
 #   options_test.sh CASE
 #
 # The cases that need a display run on an X server of their own (start_private_display), so
-# they run side by side and take no lock. The helpers and the environment are those of
-# sdl_host_test.sh. Exit: 0 passed, 1 failed, 77 skipped.
+# they run side by side and take no lock. The helpers and the environment are the e2e cases'
+# own (tests/support/test_helpers.sh). Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "options.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "options.$case_arg"
 extra_cleanup=stop_private_x
 
 # Runs the program with ARGS where it cannot reach a display, with a deadline; sets code, out

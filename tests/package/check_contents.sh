@@ -9,8 +9,10 @@ has_effect=$2
 source=$3
 root=$scratch/root
 deb=$(ls "$scratch"/out/kestrune_*.deb)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 expected=(usr/bin/kestrune-capture usr/share/kestrune/metal2.jpg usr/share/kestrune/envmap.jpg
           usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav

@@ -23,8 +23,10 @@ deb=$(ls "$scratch"/out/kestrune_*.deb)
 work=$scratch/runtime-$program
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 # --- run the program, collecting what it opens ---
 libraries=$work/libraries.txt
@@ -51,14 +53,7 @@ case $program in
        >program.log 2>&1) &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
-    window=""
-    for _ in $(seq 100); do
-      window=$(xdotool search --pid "$pid" --name '^Kestrune' 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    if ! window=$(await_window_of "$pid" --name '^Kestrune'); then
       echo "FAIL: no Kestrune window appeared"; cat "$work/program.log"; exit 1
     fi
     # The window is shown once its first frame is drawn, so the GL driver is loaded by now.

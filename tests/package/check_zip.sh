@@ -16,8 +16,10 @@ cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cp
   { cat "$scratch/cpack.log"; exit 1; }
 zip=$(ls "$scratch"/out/kestrune-*.zip)
 echo "built $(basename "$zip"): $(stat -c %s "$zip") bytes"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 folders=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$folders")" -eq 1 ] || fail "more than one top-level entry: $folders"
