@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// The sound loop's file, opened by bare name from the current directory.
-inline constexpr const char* soundFileName = "zintloop.wav";
-
 // Start-up failures, each shown in a modal error box before the program exits with code 1.
 inline constexpr const char* fatalCaption = "Fatal Blow";
 inline constexpr const char* registerFailureText =

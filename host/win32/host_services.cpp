@@ -3,7 +3,8 @@
 
 #include <mmsystem.h>
 
-#include "host/host_logic.h"
+#include "core/data_files.h"
+#include "core/host.h"
 #include "host/win32/win32_host.h"
 
 void setWindowCaption(const char* text) {
@@ -13,7 +14,7 @@ void setWindowCaption(const char* text) {
 // The file plays from its beginning and repeats until the next PlaySoundA call. SND_NODEFAULT:
 // a missing or unplayable file stays silent instead of looping the system's default sound.
 void playSoundLoop() {
-    PlaySoundA(soundFileName, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
+    PlaySoundA(soundLoopFile, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
 }
 
 void stopSoundLoop() {

@@ -5,7 +5,8 @@
 
 #include <mmsystem.h>
 
-#include "host/host_logic.h"
+#include "core/data_files.h"
+#include "core/host.h"
 #include "host/win32/scr.h"
 #include "host/win32/win32_host.h"
 
@@ -15,7 +16,7 @@ void setWindowCaption(const char* text) {
 
 void playSoundLoop() {
     if (screensaverSound) {
-        PlaySoundA(soundFileName, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
+        PlaySoundA(soundLoopFile, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
     }
 }
 

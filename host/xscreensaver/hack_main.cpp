@@ -11,6 +11,7 @@
 // Not here: the start-up order (host/startup.cpp), the frame step and clock
 // (host/frame_step.cpp), the cap (host/frame_cap.cpp), the options (hack_options.cpp), the
 // sound loop (host/sdl/sdl_sound.cpp, through host/sound_loop.h).
+#include "core/data_files.h"
 #include "host/data_folder.h"
 #include "host/frame_cap.h"
 #include "host/frame_step.h"
@@ -296,10 +297,9 @@ class RateReport {
 // folder relative to the program, then the source tree's data folder of the build that made
 // it; when neither has them the current folder stays, and the core's fallbacks show.
 void enterDataFolder() {
-    static const char* const names[] = {"metal2.jpg", "envmap.jpg", "lens.jpg", soundFileName};
     const auto hasData = [](const fs::path& folder) {
         std::error_code ec;
-        for (const char* name : names) {
+        for (const char* name : dataFiles) {
             if (fs::is_regular_file(folder / name, ec)) {
                 return true;
             }

@@ -5,6 +5,7 @@
 // that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
 // so a capture is independent of how fast the machine is, and the same options give the same
 // bytes. The host services are the silent ones (host/headless/); no window is ever opened.
+#include "core/data_files.h"
 #include "host/data_folder.h"
 #include "host/headless/headless_context.h"
 #include "host/host_logic.h"
@@ -41,7 +42,6 @@ extern "C" void requestStop(int) {
 }
 
 constexpr const char* programName = "kestrune-capture";
-constexpr const char* textureFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
 
 int fail(const std::string& message, int code) {
     std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
