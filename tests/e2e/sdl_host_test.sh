@@ -15,7 +15,9 @@ rm -rf "$work"
 mkdir -p "$work/data"
 log="$work/probe.log"
 export LIBGL_ALWAYS_SOFTWARE=1
-data_files=(metal2.jpg envmap.jpg lens.jpg zintloop.wav)
+# The build's list of the data files (cmake/DataFiles.cmake), one space between names.
+read -ra data_files <<<"${KESTRUNE_DATA_FILES:-}"
+[ ${#data_files[@]} -gt 0 ] || { echo "FAIL ($case_name): KESTRUNE_DATA_FILES is empty"; exit 1; }
 
 probe_pid=""
 program_pid=""
