@@ -92,10 +92,9 @@ TEST_F(TextureOnMesa, InitSceneLoadsTheThreeDataFiles) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), sparkTexture.textureId - 1);
 
-    const std::pair<Texture*, const char*> scene[] = {
-        {&floorTexture, floorTextureFile},
-        {&environmentTexture, environmentTextureFile},
-        {&sparkTexture, sparkTextureFile}};
+    const std::pair<Texture*, const char*> scene[] = {{&floorTexture, floorTextureFile},
+                                                      {&environmentTexture, environmentTextureFile},
+                                                      {&sparkTexture, sparkTextureFile}};
     for (const auto& [texture, name] : scene) {
         SCOPED_TRACE(name);
         const JpegFileImage image = decodeJpegFile(name);

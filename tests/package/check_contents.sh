@@ -13,7 +13,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The build's list of the data files.
-read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' "$source/cmake/DataFiles.cmake")
+read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
+                          "$source/cmake/DataFiles.cmake")
 [ ${#data_files[@]} -gt 0 ] || fail "no data files listed in $source/cmake/DataFiles.cmake"
 
 expected=(usr/bin/kestrune-capture "${data_files[@]/#/usr/share/kestrune/}"

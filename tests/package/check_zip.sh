@@ -24,7 +24,8 @@ folders=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u)
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$scratch/unpacked/$folders
 # The build's list of the data files.
-read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' "$source/cmake/DataFiles.cmake")
+read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
+                          "$source/cmake/DataFiles.cmake")
 [ ${#data_files[@]} -gt 0 ] || fail "no data files listed in $source/cmake/DataFiles.cmake"
 for file in kestrune.exe kestrune.scr "${data_files[@]}" README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"

@@ -39,7 +39,8 @@ TEST(DataFiles, ThePicturesAreTheDataFilesButTheSound) {
 // Under Wine the source tree's path is not one the program can open.
 TEST(DataFiles, EveryListedFileIsInTheDataFolder) {
     for (const char* name : dataFiles) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(KESTRUNE_DATA_DIR) / name))
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::path(KESTRUNE_DATA_DIR) / name))
             << name;
     }
 }
