@@ -70,26 +70,6 @@ bool prepareOutDir(const fs::path& dir, std::string* error) {
     return true;
 }
 
-int texturesIn(const fs::path& dir) {
-    int count = 0;
-    for (const char* name : textureFiles) {
-        std::error_code ec;
-        count += fs::is_regular_file(dir / name, ec) ? 1 : 0;
-    }
-    return count;
-}
-
-// The current folder, unless it holds none of the data files and the installed data folder
-// beside this program does: then an installed tool works from any folder.
-fs::path defaultDataDir() {
-    const fs::path current = fs::current_path();
-    if (texturesIn(current) > 0) {
-        return current;
-    }
-    const fs::path installed = folderBesideProgram(KESTRUNE_DATA_FROM_BIN);
-    return !installed.empty() && texturesIn(installed) > 0 ? installed : current;
-}
-
 // frame-0000.png on: four digits, more when the count needs them, so names sort in order.
 std::string frameName(long index, long total) {
     std::string number = std::to_string(index);
@@ -136,18 +116,16 @@ int main(int argc, char** argv) {
         return fail(error, 1);
     }
 
-    fs::path dataDir;
     if (options.dataDirGiven) {
         std::error_code ec;
         if (!fs::is_directory(options.dataDir, ec)) {
             return fail("the data folder \"" + options.dataDir + "\" does not exist", 1);
         }
-        dataDir = fs::absolute(options.dataDir).lexically_normal();
-    } else {
-        dataDir = defaultDataDir();
-        if (dataDir != fs::current_path()) {
-            std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
-        }
+    }
+    const fs::path dataDir = findDataFolder(
+        options.dataDirGiven ? options.dataDir.c_str() : nullptr, KESTRUNE_DATA_FROM_BIN);
+    if (!options.dataDirGiven && dataDir != fs::current_path()) {
+        std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
     }
     for (const char* name : textureFiles) {
         if (!fs::is_regular_file(dataDir / name)) {
