@@ -8,9 +8,8 @@
 # the headless context, which Windows builds lack).
 include(GNUInstallDirs)
 
-set(kestrune_data_files metal2.jpg envmap.jpg lens.jpg zintloop.wav)
 set(kestrune_data_paths)
-foreach(name IN LISTS kestrune_data_files)
+foreach(name IN LISTS KESTRUNE_DATA_FILES)
   if(EXISTS ${PROJECT_SOURCE_DIR}/data/${name})
     list(APPEND kestrune_data_paths ${PROJECT_SOURCE_DIR}/data/${name})
   else()

@@ -25,9 +25,6 @@ inline constexpr const char* initFailureText = "Failed to initialize the visual 
 // The window's class name and its caption until the first frame-rate caption.
 inline constexpr const char* windowTitle = "Kestrune";
 
-// The sound loop's file, opened by bare name from the current directory.
-inline constexpr const char* soundFileName = "zintloop.wav";
-
 // --- Start-up, loop and shutdown ---
 
 // The exit code after a start-up failure's box, so that scripts and launchers can tell.

@@ -1,6 +1,7 @@
 // The scene's spine: one-time GL set-up and the per-frame driver.
 #include "scene/scene.h"
 
+#include "core/data_files.h"
 #include "core/host.h"
 #include "core/opengl.h"
 #include "effects/arc.h"
@@ -34,9 +35,9 @@ bool initScene() {
     glEnable(GL_DEPTH_TEST);
 
     // Loaded last, sparkTexture stays bound into the first frame.
-    floorTexture.load("metal2.jpg");
-    environmentTexture.load("envmap.jpg");
-    sparkTexture.load("lens.jpg");
+    floorTexture.load(floorTextureFile);
+    environmentTexture.load(environmentTextureFile);
+    sparkTexture.load(sparkTextureFile);
 
     seedArc();
     startSound();

@@ -10,8 +10,9 @@
 Module['kestrunePage'] = (function () {
   'use strict';
 
-  var imageFiles = ['metal2.jpg', 'envmap.jpg', 'lens.jpg'];
-  var soundFile = 'zintloop.wav';
+  // The build's names of the data files (web_data_files.js, run before this script).
+  var imageFiles = Module['kestruneDataFiles'].pictures;
+  var soundFile = Module['kestruneDataFiles'].sound;
   // Beyond the JPEG layer's bounds (textures/jpeg_file.h) the program shows the checkerboard
   // anyway; such files are not handed to the browser's decoder at all.
   var maxSide = 16384;

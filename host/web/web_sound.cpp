@@ -4,7 +4,7 @@
 // audio only after a gesture), and the loop starts then if the core still wants it.
 //
 // Not here: soundFlag (core/host.cpp) and the toggle (host/host_logic.cpp). A missing or
-// undecodable zintloop.wav, or a browser without Web Audio, leaves the page silent.
+// undecodable sound file, or a browser without Web Audio, leaves the page silent.
 #include "core/host.h"
 #include "host/web/web_page.h"
 

@@ -289,30 +289,11 @@ class RateReport {
     long frames_ = 0;
 };
 
-// Chooses the data folder and enters it: the core opens its files by bare name. The installed
-// folder relative to the program, then the source tree's data folder of the build that made
-// it; when neither has them the current folder stays, and the core's fallbacks show.
+// Finds the data folder (host/data_folder.h) and enters it: the core opens its files by bare
+// name. When no place has them the current folder stays, and the core's fallbacks show.
 void enterDataFolder() {
-    static const char* const names[] = {"metal2.jpg", "envmap.jpg", "lens.jpg", soundFileName};
-    const auto hasData = [](const fs::path& folder) {
-        std::error_code ec;
-        for (const char* name : names) {
-            if (fs::is_regular_file(folder / name, ec)) {
-                return true;
-            }
-        }
-        return false;
-    };
     std::error_code ec;
-    const fs::path installed = folderBesideProgram(KESTRUNE_DATA_FROM_PROGRAM);
-    if (!installed.empty() && hasData(installed)) {
-        fs::current_path(installed, ec);
-        return;
-    }
-    const fs::path built = KESTRUNE_BUILD_DATA_DIR;
-    if (hasData(built)) {
-        fs::current_path(built, ec);
-    }
+    fs::current_path(findDataFolder(nullptr, KESTRUNE_DATA_FROM_PROGRAM), ec);
 }
 
 } // namespace

@@ -244,12 +244,11 @@ corrupt_huge() {
 # for on the floor, the one picture where it shows plainly), the sound plays at most what the
 # file holds, and the program runs on as if nothing were wrong.
 case_bad_data() {
-  local stem=${case_arg%%.*} kind=${case_arg#*.} file
-  case $stem in
-  metal2 | envmap | lens) file=$stem.jpg ;;
-  zintloop) file=$stem.wav ;;
-  *) fail "no data file '$stem'" ;;
-  esac
+  local stem=${case_arg%%.*} kind=${case_arg#*.} file="" name
+  for name in "${data_files[@]}"; do
+    [ "${name%.*}" = "$stem" ] && file=$name
+  done
+  [ -n "$file" ] || fail "no data file '$stem'"
   declare -F "corrupt_$kind" >/dev/null || fail "no corruption '$kind'"
   start_private_display 1024x768
   copy_data

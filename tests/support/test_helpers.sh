@@ -48,7 +48,8 @@ need_display() {
 # KESTRUNE_BIN, X11_PROBE, KESTRUNE_DATA_DIR and E2E_WORK come from CMake. Each case works in
 # E2E_WORK/CASE, which is kept for a look after a failure.
 
-data_files=(metal2.jpg envmap.jpg lens.jpg zintloop.wav)
+# The build's list of the data files (cmake/DataFiles.cmake), one space between names.
+read -ra data_files <<<"${KESTRUNE_DATA_FILES:-}"
 
 probe_pid=""
 program_pid=""
@@ -66,6 +67,7 @@ e2e_begin() {
   fail_label=$case_name
   fail_logs=("$log" "$work/stderr")
   trap cleanup EXIT
+  [ ${#data_files[@]} -gt 0 ] || fail "KESTRUNE_DATA_FILES is empty"
 }
 
 # Ends what this case started, if it is still there.

@@ -28,7 +28,9 @@ const captureTool = process.env.KESTRUNE_CAPTURE ??
   path.join(root, 'build/native/tools/capture/kestrune-capture');
 const goldenPath = path.join(root, 'tests/data/golden/frame_5_5s.png');
 
-const dataFiles = ['envmap.jpg', 'lens.jpg', 'metal2.jpg', 'zintloop.wav'];
+// The build's list of the data files, the one the site is made from.
+const dataFiles = fs.readFileSync(path.join(root, 'cmake/DataFiles.cmake'), 'utf8')
+  .match(/^set\(KESTRUNE_DATA_FILES ([^)]+)\)$/m)[1].trim().split(/\s+/);
 const fpsTitle = /^Kestrune {3}-=\[ FPS:\d+ \]=-$/;
 // The capture mode's frame against a native one: at most 1 % of the pixels off by more than
 // 8 in any channel (SwiftShader and llvmpipe round and filter a little differently).

@@ -5,6 +5,7 @@
 // that the frame clock is fed whole multiples of a fixed step instead of a performance counter:
 // so a capture is independent of how fast the machine is, and the same options give the same
 // bytes. The host services are the silent ones (host/headless/); no window is ever opened.
+#include "core/data_files.h"
 #include "host/data_folder.h"
 #include "host/headless/headless_context.h"
 #include "host/host_kit.h"
@@ -38,31 +39,10 @@ extern "C" void requestStop(int) {
 }
 
 constexpr const char* programName = "kestrune-capture";
-constexpr const char* textureFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
 
 int fail(const std::string& message, int code) {
     std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
     return code;
-}
-
-int texturesIn(const fs::path& dir) {
-    int count = 0;
-    for (const char* name : textureFiles) {
-        std::error_code ec;
-        count += fs::is_regular_file(dir / name, ec) ? 1 : 0;
-    }
-    return count;
-}
-
-// The current folder, unless it holds none of the data files and the installed data folder
-// beside this program does: then an installed tool works from any folder.
-fs::path defaultDataDir() {
-    const fs::path current = fs::current_path();
-    if (texturesIn(current) > 0) {
-        return current;
-    }
-    const fs::path installed = folderBesideProgram(KESTRUNE_DATA_FROM_BIN);
-    return !installed.empty() && texturesIn(installed) > 0 ? installed : current;
 }
 
 } // namespace
@@ -92,18 +72,16 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, requestStop);
     }
 
-    fs::path dataDir;
     if (options.dataDirGiven) {
         std::error_code ec;
         if (!fs::is_directory(options.dataDir, ec)) {
             return fail("the data folder \"" + options.dataDir + "\" does not exist", 1);
         }
-        dataDir = fs::absolute(options.dataDir).lexically_normal();
-    } else {
-        dataDir = defaultDataDir();
-        if (dataDir != fs::current_path()) {
-            std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
-        }
+    }
+    const fs::path dataDir = findDataFolder(
+        options.dataDirGiven ? options.dataDir.c_str() : nullptr, KESTRUNE_DATA_FROM_BIN);
+    if (!options.dataDirGiven && dataDir != fs::current_path()) {
+        std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
     }
     for (const char* name : textureFiles) {
         if (!fs::is_regular_file(dataDir / name)) {

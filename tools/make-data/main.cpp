@@ -1,11 +1,12 @@
 // Writes the program's data files, or the JPEG layer's test fixtures, into a directory.
 //
-//   kestrune-make-data DIR             metal2.jpg, envmap.jpg, lens.jpg, zintloop.wav
+//   kestrune-make-data DIR             the four data files (core/data_files.h)
 //   kestrune-make-data --fixtures DIR  the JPEG test fixtures
 //   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG
 //
 // The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
 // run; a test regenerates both sets and compares them with the committed files.
+#include "core/data_files.h"
 #include "icon.h"
 #include "make_data.h"
 
@@ -35,10 +36,10 @@ bool writeDataFiles(const std::string& directory) {
     sprite.quality = 95;
     sprite.fullChroma = true;
     constexpr int sampleRate = 22050;
-    return writeImage(dir + "metal2.jpg", makeMetalPlate(), metal) &&
-           writeImage(dir + "envmap.jpg", makeEnvironmentMap(), environment) &&
-           writeImage(dir + "lens.jpg", makeSparkSprite(), sprite) &&
-           writeFile(dir + "zintloop.wav", encodeWav(makeHumLoop(sampleRate), sampleRate));
+    return writeImage(dir + floorTextureFile, makeMetalPlate(), metal) &&
+           writeImage(dir + environmentTextureFile, makeEnvironmentMap(), environment) &&
+           writeImage(dir + sparkTextureFile, makeSparkSprite(), sprite) &&
+           writeFile(dir + soundLoopFile, encodeWav(makeHumLoop(sampleRate), sampleRate));
 }
 
 } // namespace
