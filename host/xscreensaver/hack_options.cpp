@@ -3,6 +3,8 @@
 #include "host/command_line.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,7 +31,7 @@ struct HackOption {
 };
 const HackOption hackOptions[] = {{"root", false}, {"window", false}, {"window-id", true},
                                   {"delay", true}, {"fps", false},    {"sound", false},
-                                  {"help", false}, {"h", false}};
+                                  {"help", false}, {"h", false},      {"add-to-list", false}};
 
 const HackOption* findOption(const std::string& name) {
     for (const HackOption& option : hackOptions) {
@@ -121,6 +123,8 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             options->fps = true;
         } else if (name == "sound") {
             options->sound = true;
+        } else if (name == "add-to-list") {
+            options->addToList = true;
         } else { // --help or -h
             options->help = true;
         }
@@ -128,9 +132,23 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
     return true;
 }
 
-const char* hackUsage() {
-    return "Usage: kestrune-hack [OPTION...]\n"
-           "The effect as a screensaver: draws into a window the screensaver daemon gives it.\n"
+std::string hackProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
+    }
+    return name.empty() ? "kestrune" : name;
+}
+
+std::string hackUsage(const std::string& program, const std::string& installedPath) {
+    return "Usage: " + program +
+           " [OPTION...]\n"
+           "The Kestrune effect as an XScreenSaver hack: draws into the window the screensaver\n"
+           "daemon gives it. This one is " +
+           installedPath +
+           "\n"
+           "(the kestrune on PATH is the window program, kestrune(6)).\n"
            "\n"
            "  --root              draw into the window in XSCREENSAVER_WINDOW, or into the\n"
            "                      root window when that is not set\n"
@@ -138,10 +156,23 @@ const char* hackUsage() {
            "  --window            open a window of its own (the default)\n"
            "  --delay MICROSECONDS  at least this long from one frame to the next\n"
            "                      (default 16667, a 60 Hz pace; 0 for no cap)\n"
-           "  --fps               print the frame rate on stderr once a second\n"
+           "  --fps               show the frame rate in the lower-left corner\n"
            "  --sound             play the sound loop (off by default)\n"
+           "  --add-to-list       add this hack to the programs of ~/.xscreensaver, keeping\n"
+           "                      every other entry (a backup goes to ~/.xscreensaver.bak),\n"
+           "                      and exit\n"
            "  --help              print this help and exit\n"
            "\n"
            "Every option may be written with one dash too (-root, -window-id, -delay, -fps).\n"
-           "It ends with exit code 0 on SIGTERM or when its window is destroyed.\n";
+           "SIGTERM and SIGINT end it by that signal after it has let go of the window; the end\n"
+           "of its window ends it with exit code 0. With KESTRUNE_HACK_VERBOSE=1 in the\n"
+           "environment, its trace (and with --fps the rate, once a second) goes to stderr.\n";
+}
+
+bool hackVerbose() {
+    static const bool verbose = [] {
+        const char* value = std::getenv("KESTRUNE_HACK_VERBOSE");
+        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return verbose;
 }

@@ -94,3 +94,25 @@ TEST(HackOptions, EachBadFormIsRefusedWithAMessageNamingIt) {
         EXPECT_EQ(parsed.error, c.message) << c.words[0];
     }
 }
+
+TEST(HackOptions, AddToListIsAnOptionOfItsOwnThatTakesNoValue) {
+    for (const char* spelling : {"--add-to-list", "-add-to-list"}) {
+        const Parsed parsed = parse({spelling});
+        ASSERT_TRUE(parsed.ok) << spelling << ": " << parsed.error;
+        EXPECT_TRUE(parsed.options.addToList) << spelling;
+    }
+    EXPECT_FALSE(parse({}).options.addToList);
+    EXPECT_EQ(parse({"--add-to-list=yes"}).error, "--add-to-list takes no value (see --help)");
+}
+
+TEST(HackOptions, ItGoesByTheNameItWasRunUnder) {
+    EXPECT_EQ(hackProgramName("/usr/libexec/xscreensaver/kestrune"), "kestrune");
+    EXPECT_EQ(hackProgramName("build/native/host/xscreensaver/kestrune-hack"), "kestrune-hack");
+    EXPECT_EQ(hackProgramName("kestrune"), "kestrune");
+    EXPECT_EQ(hackProgramName(""), "kestrune");
+    EXPECT_EQ(hackProgramName(nullptr), "kestrune");
+    const std::string usage = hackUsage("kestrune", "/usr/libexec/xscreensaver/kestrune");
+    EXPECT_EQ(usage.rfind("Usage: kestrune [OPTION...]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("/usr/libexec/xscreensaver/kestrune"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("--add-to-list"), std::string::npos) << usage;
+}

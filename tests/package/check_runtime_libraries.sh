@@ -77,9 +77,9 @@ case $program in
       exit 77
     fi
     # On the root window, as the daemon starts it without a window of its own, with --sound so
-    # that the audio libraries are opened too.
+    # that the audio libraries are opened too; the rate lines on stderr are asked for.
     (cd "$work" && LD_DEBUG=libs LD_DEBUG_OUTPUT=$ld_debug exec env -u XSCREENSAVER_WINDOW \
-       "$binary" --root --fps --sound >program.log 2>&1) &
+       KESTRUNE_HACK_VERBOSE=1 "$binary" --root --fps --sound >program.log 2>&1) &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
     # The first rate line comes a second into drawing: the GL driver is loaded by then.
@@ -93,7 +93,10 @@ case $program in
     fi
     awk '$6 ~ /^\// && $6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" >>"$libraries"
     kill -TERM "$pid"
-    wait "$pid" || { echo "FAIL: the hack ended with code $? after SIGTERM"; exit 1; }
+    # Ended by the signal itself, as the daemon's other hacks end: 128 + 15.
+    wait "$pid"
+    code=$?
+    [ "$code" -eq 143 ] || { echo "FAIL: the hack ended with code $code after SIGTERM, not 143"; exit 1; }
     trap - EXIT
     dlopened=(libGLX_mesa.so.0 swrast_dri.so)
     ;;
