@@ -5,9 +5,9 @@
 
 Files only, by name, from inside FOLDER: no listing, no dot files, nothing reached through "..",
 a symbolic link or an encoded slash. The folder's own address opens index.html. A file with a
-precompressed copy beside it (NAME.br, NAME.gz, made by the page's build) goes out as that copy
-with its Content-Encoding when the browser accepts the encoding, so the slow networks get the
-small copies without the server compressing anything. "no-cache" makes the browser ask again on
+precompressed copy beside it (NAME.gz, made by the page's build) goes out as that copy, with
+"Content-Encoding: gzip", when the browser accepts gzip, so the slow networks get the small
+copies without the server compressing anything. "no-cache" makes the browser ask again on
 every load, so a rebuild shows on the next reload. Port 0 takes a free port; the line printed
 at start names the address.
 """
@@ -27,11 +27,10 @@ TYPES = {
     ".png": "image/png",
     ".wav": "audio/wav",
     ".gz": "application/gzip",
-    ".br": "application/octet-stream",
 }
-# Preferred first: Brotli is the smaller where the browser takes it (over https only, in
-# Chromium), gzip everywhere else.
-ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+# The precompressed copies the build makes, by content coding. (Brotli would save another 7 KB
+# of the first frame's 80; not worth a build dependency for now.)
+ENCODINGS = (("gzip", ".gz"),)
 
 
 def accepted_encodings(header):
