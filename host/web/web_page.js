@@ -311,10 +311,17 @@ Module['kestrunePage'] = (function () {
     idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
   }
 
-  // A paused picture keeps its controls, as does one whose controls have the keyboard focus.
+  // A paused picture keeps its controls, as does one whose controls have the keyboard's focus
+  // (a control tapped or clicked keeps a focus that shows no ring; that one does not count).
   function fadeControls() {
     var controls = element('controls');
-    if (state.paused || (controls && controls.contains(document.activeElement))) {
+    var keyboardFocus = false;
+    try {
+      keyboardFocus = !!controls && controls.querySelector(':focus-visible') !== null;
+    } catch (error) {
+      keyboardFocus = !!controls && controls.contains(document.activeElement);
+    }
+    if (state.paused || keyboardFocus) {
       idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
       return;
     }
