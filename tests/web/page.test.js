@@ -881,3 +881,75 @@ test('a start-up failure: the tab names the project and the failure', async () =
     assert.ok(provoked.length > 0, 'the failure was not logged');
   });
 });
+
+// The project's own server (scripts/serve_site.py, which scripts/serve-web.sh runs): the
+// build's gzip copies with their Content-Encoding where the request takes gzip, the files
+// themselves where it does not, the folder's address as index.html, and nothing from outside
+// the folder, however the path is spelled.
+describe('the site server', () => {
+  let served;
+  before(async () => {
+    const { spawn } = await import('node:child_process');
+    const child = spawn('python3', [path.join(root, 'scripts/serve_site.py'), '--quiet',
+      '--port', '0', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const origin = await new Promise((resolve, reject) => {
+      child.once('exit', (code) => reject(new Error(`serve_site.py ended with ${code}`)));
+      child.stdout.on('data', (chunk) => {
+        const match = /at (http:\/\/[^/ ]+)\//.exec(String(chunk));
+        if (match) {
+          resolve(match[1]);
+        }
+      });
+    });
+    served = { origin, child };
+  });
+  after(() => served?.child.kill());
+
+  // A raw request, so that the path goes out exactly as written and the body as sent.
+  const get = async (pathname, headers = {}) => {
+    const http = await import('node:http');
+    return new Promise((resolve, reject) => {
+      const request = http.request(`${served.origin}/`, { path: pathname, headers }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ status: response.statusCode,
+          headers: response.headers, body: Buffer.concat(chunks) }));
+      });
+      request.on('error', reject);
+      request.end();
+    });
+  };
+
+  test('gzip copies go out as gzip where taken, the files themselves otherwise', async () => {
+    const { gunzipSync } = await import('node:zlib');
+    for (const file of ['kestrune.js', 'kestrune.wasm', 'kestrune.html']) {
+      const plain = fs.readFileSync(path.join(site, file));
+      const packed = await get(`/${file}`, { 'Accept-Encoding': 'gzip, deflate, br' });
+      assert.equal(packed.status, 200, file);
+      assert.equal(packed.headers['content-encoding'], 'gzip', file);
+      assert.ok(packed.body.length < plain.length * 0.6, `${file}: ${packed.body.length} bytes`);
+      assert.deepEqual(gunzipSync(packed.body), plain, `${file}: not the file`);
+      for (const refusal of [{}, { 'Accept-Encoding': 'gzip;q=0, br' }]) {
+        const bare = await get(`/${file}`, refusal);
+        assert.equal(bare.headers['content-encoding'], undefined, file);
+        assert.deepEqual(bare.body, plain, file);
+      }
+    }
+    const wasm = await get('/kestrune.wasm', { 'Accept-Encoding': 'gzip' });
+    assert.equal(wasm.headers['content-type'], 'application/wasm');
+    assert.match(wasm.headers.vary, /Accept-Encoding/);
+    const index = await get('/');
+    assert.equal(index.status, 200);
+    assert.deepEqual(index.body, fs.readFileSync(path.join(site, 'index.html')));
+  });
+
+  test('nothing outside the folder, and no listing', async () => {
+    const outside = ['/../CMakeCache.txt', '/%2e%2e/CMakeCache.txt', '/..%2fCMakeCache.txt',
+      '/..%5cCMakeCache.txt', '/.%2e/CMakeCache.txt', '//etc/passwd', '/%00', '/.hidden',
+      '/kestrune.html%00.png', '/%ff', '/nothing-here'];
+    for (const pathname of outside) {
+      const { status, body } = await get(pathname);
+      assert.equal(status, 404, `${pathname} gave ${status}: ${String(body).slice(0, 80)}`);
+    }
+  });
+});
