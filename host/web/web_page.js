@@ -301,7 +301,7 @@ Module['kestrunePage'] = (function () {
     var pauseButton = element('control-pause');
     pauseButton.setAttribute('aria-label', state.paused ? 'Play' : 'Pause');
     pauseButton.querySelector('.label').textContent = state.paused ? 'Play' : 'Pause';
-    pauseButton.querySelector('.glyph').textContent = state.paused ? '\u25B6' : '\u275A\u275A';
+    pauseButton.classList.toggle('paused', state.paused);
   }
 
   function showControls() {
