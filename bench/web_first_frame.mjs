@@ -6,7 +6,9 @@
 // cache, no service worker); the median run is printed, one line per folder, so that an older
 // build and a newer one can be set side by side.
 //
-//   node bench/web_first_frame.mjs [--runs N] SITE [SITE...]
+//   node bench/web_first_frame.mjs [--runs N] [--network PRESET] SITE [SITE...]
+//
+// PRESET is another of Puppeteer's presets ("Slow 3G", "Fast 4G"); "Fast 3G" is the default.
 //
 // The first frame is the first WebGL clear the page issues (the core clears once a frame,
 // first thing). The bytes are what chromium's network stack reports as received (headers and
@@ -25,10 +27,13 @@ const { PredefinedNetworkConditions } = await import(
 
 const args = process.argv.slice(2);
 let runs = 3;
+let preset = 'Fast 3G';
 const sites = [];
 for (let i = 0; i < args.length; i += 1) {
   if (args[i] === '--runs') {
     runs = Number(args[++i]);
+  } else if (args[i] === '--network') {
+    preset = args[++i];
   } else {
     sites.push(path.resolve(args[i]));
   }
@@ -39,7 +44,9 @@ if (sites.length === 0) {
 if (!(runs >= 1)) {
   throw new Error('--runs takes a whole number of at least 1');
 }
-const preset = 'Fast 3G';
+if (!PredefinedNetworkConditions[preset]) {
+  throw new Error(`--network takes one of ${Object.keys(PredefinedNetworkConditions).join(', ')}`);
+}
 
 // Starts scripts/serve_site.py on a free port; resolves to { origin, close() }.
 function serve(folder) {

@@ -245,6 +245,9 @@ Module['kestrunePage'] = (function () {
   }
 
   function setPaused(paused) {
+    if (!state.running) {
+      return; // before the first frame there is nothing to pause yet
+    }
     state.paused = paused;
     call('kestruneHold', pausedByUser, paused ? 1 : 0);
     followHold();
