@@ -339,6 +339,11 @@ Module['kestrunePage'] = (function () {
     var onPress = function (id, action) {
       element(id).addEventListener('click', function (event) {
         action(event);
+        // A control pressed by a tap or a click lets go of the focus, so that Space goes on
+        // pausing; pressed from the keyboard (no clicks counted) it keeps it.
+        if (event.detail > 0) {
+          event.currentTarget.blur();
+        }
       });
     };
     onPress('control-sound', function (event) {

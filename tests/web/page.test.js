@@ -699,6 +699,12 @@ test('the keys: S and T as on the desktop, Space pauses and plays, F is full scr
       await control(page, 'Pause');
       assert.equal(await (await control(page, 'Opaque floor')).evaluate(
         (b) => b.getAttribute('aria-pressed')), 'false');
+      // After a click on a control, Space pauses again.
+      await (await control(page, 'Opaque floor')).click();
+      await page.keyboard.press('Space');
+      await control(page, 'Play');
+      assert.equal(await (await control(page, 'Opaque floor')).evaluate(
+        (b) => b.getAttribute('aria-pressed')), 'true');
     });
   });
 
