@@ -1,6 +1,9 @@
 // The web page in a real headless chromium: loading, captions, the picture, the keys, the
 // sound graph, the missing data files, a resize and the capture mode against the native golden
-// frame. One browser for all cases, each case in a fresh browser context of its own.
+// frame; then the page as web users have it (a phone's taps on the controls, a turn to
+// landscape, a hidden tab, a lost context, the page from disk, offline and installable, reduced
+// motion, a start-up failure) and the site's own server. One browser for all cases, each case
+// in a fresh browser context of its own (the installability case in the browser's profile).
 //
 //   node --test page.test.js      (tests/web/run.sh installs the packages and runs this)
 //
