@@ -20,15 +20,19 @@ float spinAngle = 0.0f;
 constexpr int captionPeriod = 20;
 } // namespace
 
-bool initScene() {
-    glViewport(0, 0, windowWidth, windowHeight);
+void setProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A zero height (a minimised window) would divide by zero; use 1 as the viewport does.
-    const int aspectHeight = windowHeight != 0 ? windowHeight : 1;
-    gluPerspective(55.0, static_cast<double>(windowWidth) / static_cast<double>(aspectHeight), 1.0,
+    const int aspectHeight = height != 0 ? height : 1;
+    gluPerspective(55.0, static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0,
                    20.0);
     glMatrixMode(GL_MODELVIEW);
+}
+
+bool initScene() {
+    glViewport(0, 0, windowWidth, windowHeight);
+    setProjection(windowWidth, windowHeight);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -3.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

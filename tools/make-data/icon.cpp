@@ -223,5 +223,17 @@ bool writeIcons(const std::string& svgPath, const std::string& directory) {
             return false;
         }
     }
+    // The page's web app manifest names the two sizes a browser asks of an installable page:
+    // 192 pixels for the home screen, 512 for the splash screen.
+    for (const int side : {192, 512}) {
+        const std::vector<unsigned char> png = encodePngRgba(rasterise(drawing, side), side, side);
+        if (png.empty()) {
+            std::fprintf(stderr, "cannot encode the %d pixel icon\n", side);
+            return false;
+        }
+        if (!writeFile(dir + "kestrune-" + std::to_string(side) + ".png", png)) {
+            return false;
+        }
+    }
     return writeFile(dir + "kestrune.ico", encodeIco(images));
 }

@@ -2,7 +2,8 @@
 //
 //   kestrune-make-data DIR             the four data files (core/data_files.h)
 //   kestrune-make-data --fixtures DIR  the JPEG test fixtures
-//   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG
+//   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG,
+//                                      and the page's kestrune-192.png and kestrune-512.png
 //
 // The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
 // run; a test regenerates both sets and compares them with the committed files.
