@@ -1,12 +1,13 @@
-// The native program on SDL2. It reads the command line, gives the shared start-up order
-// (host/host_kit.h) its SDL steps and runs the event loop: every waiting event is handled, and
+// The native program on SDL2: its entry point, its clock and its event loop. It reads the
+// command line, hands the window request to the window steps and runs the event loop: every waiting event is handled, and
 // when none is waiting one frame is painted and swapped. Without options there is no sleep and
 // no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
 // the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
-// the toggles (host/host_logic.cpp), the window and context (sdl_window.cpp), the sound
-// (host/sound/), the options (sdl_options.cpp).
+// the toggles (host/host_logic.cpp), the window, its context and the start-up steps that make
+// them (sdl_window.cpp), the caption and the trace (sdl_services.cpp), the sound (host/sound/),
+// the options (sdl_options.cpp).
 #include "host/frame_cap.h"
 #include "host/host_kit.h"
 #include "host/heap_settings.h"
@@ -23,8 +24,6 @@
 
 namespace {
 ProgramOptions options;
-// The window that captions go to, set once the scene runs.
-SDL_Window* captionWindow = nullptr;
 // Minimised or unmapped: the loop waits for events instead of painting, and the frame clock
 // is paused, so that the first frame back does not animate the time nobody saw.
 bool windowHidden = false;
@@ -103,39 +102,11 @@ void SDLCALL dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 } // namespace
 
-bool platform::prepareWindowing() {
-    return initVideo();
-}
-
-bool platform::createWindow() {
-    WindowRequest request;
-    request.fullscreen = options.fullscreen;
-    request.clientWidth = options.clientWidth;
-    request.clientHeight = options.clientHeight;
-    request.vsync = options.vsync;
-    return createEffectWindow(windowTitle, request);
-}
-
-void platform::showWindow() {
-    int width = 0;
-    int height = 0;
-    showEffectWindow(width, height);
-    clientSizeChanged(width, height);
-}
-
 FrameClock platform::startClock() {
     FrameClock clock;
     clock.counterFrequency = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
     clock.counterBase = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
     return clock;
-}
-
-void platform::showFatalBox(const char* text, bool ownedByWindow) {
-    showEffectFatalBox(text, ownedByWindow);
-}
-
-void platform::startCaptions() {
-    captionWindow = effectWindow();
 }
 
 int platform::runEventLoop() {
@@ -173,12 +144,6 @@ int platform::runEventLoop() {
     }
 }
 
-void platform::setWindowCaption(const char* text) {
-    if (captionWindow != nullptr) {
-        SDL_SetWindowTitle(captionWindow, text);
-    }
-}
-
 int main(int argc, char** argv) {
     applyHeapSettings();
     std::string error;
@@ -190,6 +155,12 @@ int main(int argc, char** argv) {
         std::fputs(options.help ? programUsage() : programVersion(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    WindowRequest request;
+    request.fullscreen = options.fullscreen;
+    request.clientWidth = options.clientWidth;
+    request.clientHeight = options.clientHeight;
+    request.vsync = options.vsync;
+    setWindowRequest(request);
     setVerboseOutput(options.verbose);
     if (!options.verbose) {
         // SDL's own log (a warning about the chosen audio driver, say) and ALSA's complaints

@@ -1,8 +1,9 @@
-// The SDL2 window, its OpenGL context, the fatal box and the trace. The window is created hidden
-// so that showing it is a step of its own in the shared start-up order (host/host_kit.h).
+// The SDL2 window, its OpenGL context and the fatal box, and the start-up steps that make and
+// show them. The window is created hidden so that showing it is a step of its own in the shared
+// start-up order (host/host_kit.h).
 //
-// Not here: the event loop, the keys, the frame clock and the sound (sdl_main.cpp,
-// host/sound/).
+// Not here: the event loop, the keys and the frame clock (sdl_main.cpp), the caption and the
+// trace (sdl_services.cpp), the sound (host/sound/).
 #include "host/sdl/sdl_window.h"
 
 #include "host/host_kit.h"
@@ -208,8 +209,25 @@ bool verboseOutput() {
     return verbose;
 }
 
-void platform::writeDebugTrace(const char* text) {
-    if (verbose) {
-        std::fputs(text, stderr);
-    }
+void setWindowRequest(const WindowRequest& asked) {
+    request = asked;
+}
+
+bool platform::prepareWindowing() {
+    return initVideo();
+}
+
+bool platform::createWindow() {
+    return createEffectWindow(windowTitle, request);
+}
+
+void platform::showWindow() {
+    int width = 0;
+    int height = 0;
+    showEffectWindow(width, height);
+    clientSizeChanged(width, height);
+}
+
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
+    showEffectFatalBox(text, ownedByWindow);
 }

@@ -1,6 +1,7 @@
 // The SDL2 window and its OpenGL context: the part of the native host that the effect and the
-// empty-loop benchmark share. It makes the window, the context and the fatal box; it knows
-// nothing of the scene, the frame clock, the keys or the sound.
+// empty-loop benchmark share. It makes the window, the context and the fatal box, and gives the
+// shared start-up order its window steps (prepareWindowing, createWindow, showWindow,
+// showFatalBox); it knows nothing of the scene, the frame clock, the keys or the sound.
 #pragma once
 
 struct SDL_Window;
@@ -40,6 +41,9 @@ void deleteEffectContext();
 // stderr (the box cannot show without a display). The box shows the failure's cause where one
 // is known, else the text. SIGINT and SIGTERM end the program with exit code 1 while it is up.
 void showEffectFatalBox(const char* text, bool ownedByWindow);
+// The window that platform::createWindow makes; set before runHost.
+void setWindowRequest(const WindowRequest& request);
+
 // Whether the trace (and the libraries' own messages) reach stderr; off unless --verbose.
 void setVerboseOutput(bool verbose);
 bool verboseOutput();
