@@ -3,6 +3,8 @@
 // when none is waiting one frame is painted and swapped. Without options there is no sleep and
 // no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
 // the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
+// SIGINT and SIGTERM end it as the close button does (exit code 0); a lost connection to the
+// display ends it with one line and exit code 1.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
 // the toggles (host/host_logic.cpp), the window, its context and the start-up steps that make
@@ -18,9 +20,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 ProgramOptions options;
@@ -100,6 +104,47 @@ void sleepCounts(std::int64_t counts, std::int64_t frequency) {
 
 void SDLCALL dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
+// SIGINT and SIGTERM ask the loop to end, as the close button does. The loop reads the request
+// itself, before every pump of SDL's events, so an event pump that never returns cannot hide it;
+// should the loop or the shutdown still not end within endGraceSeconds, the program ends by the
+// signal itself, as it would without a handler.
+constexpr unsigned endGraceSeconds = 2;
+volatile std::sig_atomic_t quitSignal = 0;
+
+void requestQuit(int signal) {
+    quitSignal = signal;
+    alarm(endGraceSeconds);
+}
+
+void endBySignal(int) {
+    std::signal(quitSignal, SIG_DFL);
+    raise(quitSignal);
+}
+
+void handleQuitSignals() {
+    // SDL would turn the signals into quit events, which only its event pump delivers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = requestQuit;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = endBySignal;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+// How long a wait for events lasts while the window is hidden, so that a signal's request is
+// read soon although SDL's wait goes on after the signal interrupts it.
+constexpr int hiddenWaitMs = 100;
+
+// The exit code once the connection to the display is gone: one line, and code 1, since the
+// program did not end as asked.
+constexpr int displayLostCode = 1;
+int endOnLostDisplay(const std::string& cause) {
+    std::fprintf(stderr, "kestrune: %s\n", cause.c_str());
+    return displayLostCode;
+}
+
 } // namespace
 
 FrameClock platform::startClock() {
@@ -111,10 +156,22 @@ FrameClock platform::startClock() {
 
 int platform::runEventLoop() {
     FrameCap cap(options.maxFps, frameClock.counterFrequency);
+    std::string lost;
     for (;;) {
+        if (quitSignal != 0) {
+            deleteEffectContext();
+            return 0;
+        }
+        if (displayLost(&lost)) {
+            return endOnLostDisplay(lost);
+        }
         SDL_Event event;
-        const bool waiting = windowHidden ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
+        const bool waiting = windowHidden ? SDL_WaitEventTimeout(&event, hiddenWaitMs) != 0
+                                          : SDL_PollEvent(&event) != 0;
         if (!waiting) {
+            if (windowHidden) {
+                continue; // the wait ended without an event
+            }
             if (paintFrame(counterNow())) {
                 SDL_GL_SwapWindow(effectWindow());
             }
@@ -126,7 +183,10 @@ int platform::runEventLoop() {
             continue;
         }
         switch (event.type) {
-        case SDL_QUIT: // the close button, the desktop's close shortcut, or a signal
+        case SDL_QUIT: // the close button or the desktop's close shortcut
+            if (displayLost(&lost)) { // or SDL's own notice of a lost connection
+                return endOnLostDisplay(lost);
+            }
             deleteEffectContext();
             return 0;
         case SDL_WINDOWEVENT:
@@ -168,9 +228,11 @@ int main(int argc, char** argv) {
         SDL_LogSetOutputFunction(dropSdlLog, nullptr);
         silenceAudioLibrary();
     }
+    handleQuitSignals();
     const int exitCode = runHost();
     deleteEffectContext();
     closeSoundLoop();
     SDL_Quit();
+    alarm(0); // ended in time: the grace after a signal is over
     return exitCode;
 }

@@ -9,11 +9,15 @@
 #include "host/host_kit.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -27,6 +31,13 @@ SDL_GLContext renderContext = nullptr;
 WindowRequest request;
 std::string failureCause;
 bool verbose = false;
+
+// On Wayland: the connection and libwayland's wl_display_get_error, found at window creation.
+// SDL links libwayland-client itself, so the program takes the function from the copy SDL
+// loaded instead of linking it a second time.
+using DisplayErrorFunction = int (*)(struct wl_display*);
+struct wl_display* waylandDisplay = nullptr;
+DisplayErrorFunction waylandDisplayError = nullptr;
 
 constexpr int outerWidth = 640;
 constexpr int outerHeight = 480;
@@ -49,6 +60,57 @@ bool named(const char* variable) {
 bool fail(const std::string& cause) {
     failureCause = cause;
     return false;
+}
+
+// libdecor reports a missing decoration plugin with fprintf on stderr while SDL starts its
+// Wayland driver, with no hook to take the notice; without --verbose that stretch of stderr goes
+// to /dev/null. Nothing else writes then: no thread of the program runs yet.
+class QuietStderr {
+public:
+    QuietStderr() {
+        if (verbose) {
+            return;
+        }
+        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved >= 0) {
+            dup2(nothing, STDERR_FILENO);
+        }
+        close(nothing);
+    }
+    ~QuietStderr() {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
+// Keeps the Wayland connection of the window, if it is on Wayland, for displayLost.
+void watchWaylandDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return;
+    }
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return;
+    }
+    waylandDisplayError =
+        reinterpret_cast<DisplayErrorFunction>(dlsym(library, "wl_display_get_error"));
+    waylandDisplay = info.info.wl.display;
+    dlclose(library); // SDL's own reference keeps it loaded
 }
 
 // While the fatal box is up, SIGINT and SIGTERM end the program with code 1 (a start-up
@@ -83,7 +145,12 @@ bool initVideo() {
     if (!named("SDL_VIDEODRIVER") && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
         return fail(noDisplay);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        QuietStderr quiet;
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -125,6 +192,7 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
         return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window, renderContext);
+    watchWaylandDisplay();
     // By default frames as fast as they come: the effect measures its own rate. Adaptive sync
     // tears only when a frame is late instead of halving the rate; not every driver has it.
     int interval = 0;
@@ -178,6 +246,19 @@ void toggleFullscreen() {
 
 bool isFullscreen() {
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool displayLost(std::string* cause) {
+    if (waylandDisplay == nullptr || waylandDisplayError == nullptr) {
+        return false;
+    }
+    const int error = waylandDisplayError(waylandDisplay);
+    if (error == 0) {
+        return false;
+    }
+    *cause = std::string("lost the connection to the Wayland compositor (") +
+             std::strerror(error) + ")";
+    return true;
 }
 
 SDL_Window* effectWindow() {

@@ -4,6 +4,8 @@
 // showFatalBox); it knows nothing of the scene, the frame clock, the keys or the sound.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
 
 // What the command line asks of the window. The defaults are the specified window: 640 x 480
@@ -33,6 +35,11 @@ void showEffectWindow(int& width, int& height);
 // Switches between the window and fullscreen at the desktop's resolution.
 void toggleFullscreen();
 bool isFullscreen();
+// Whether the connection to the display has failed for good, with its cause in plain words.
+// On Wayland SDL's event pump does not always notice: libdecor's part of it can then spin
+// forever on the failed connection, so the loop asks before every pump. Elsewhere always false
+// (a lost X server ends the program through Xlib).
+bool displayLost(std::string* cause);
 // The window of createEffectWindow, null before it and after a failure.
 SDL_Window* effectWindow();
 // Releases and deletes the context; harmless when there is none.
