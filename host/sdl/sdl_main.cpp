@@ -51,7 +51,7 @@ void setWindowHidden(bool hidden) {
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: // also sent before every SDL_WINDOWEVENT_RESIZED
-        clientSizeChanged(event.data1, event.data2);
+        passClientSize(); // the event's size is the window's, not its pixels'
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         setWindowHidden(true);
@@ -65,15 +65,11 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
         setWindowHidden(false);
         break;
-    case SDL_WINDOWEVENT_RESTORED: {
+    case SDL_WINDOWEVENT_RESTORED:
         setWindowHidden(false);
         // Restoring need not change the size, so SDL may send no size event for it.
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(effectWindow(), &width, &height);
-        clientSizeChanged(width, height);
+        passClientSize();
         break;
-    }
     default:
         break;
     }

@@ -38,6 +38,9 @@ bool verbose = false;
 using DisplayErrorFunction = int (*)(struct wl_display*);
 struct wl_display* waylandDisplay = nullptr;
 DisplayErrorFunction waylandDisplayError = nullptr;
+// The last pixel size traced, which differed from the window's.
+int tracedWidth = 0;
+int tracedHeight = 0;
 
 constexpr int outerWidth = 640;
 constexpr int outerHeight = 480;
@@ -177,7 +180,10 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
     const bool sized = request.clientWidth > 0 && request.clientHeight > 0;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    // High-DPI aware: on a scaled output (Wayland at scale 2, say) the drawable has the output's
+    // pixels rather than the window's logical size, which the compositor would stretch soft.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (request.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -237,7 +243,29 @@ void showEffectWindow(int& width, int& height) {
             SDL_SetWindowSize(window, outerWidth - left - right, outerHeight - top - bottom);
         }
     }
-    SDL_GetWindowSize(window, &width, &height);
+    clientPixelSize(width, height);
+}
+
+void clientPixelSize(int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+void passClientSize() {
+    int width = 0;
+    int height = 0;
+    clientPixelSize(width, height);
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_GetWindowSize(window, &logicalWidth, &logicalHeight);
+    // At a scale the viewport is not the window's size: say so, once for each new pair.
+    if ((width != logicalWidth || height != logicalHeight) &&
+        (width != tracedWidth || height != tracedHeight)) {
+        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height,
+                   logicalWidth, logicalHeight);
+        tracedWidth = width;
+        tracedHeight = height;
+    }
+    clientSizeChanged(width, height);
 }
 
 void toggleFullscreen() {
@@ -306,7 +334,7 @@ void platform::showWindow() {
     int width = 0;
     int height = 0;
     showEffectWindow(width, height);
-    clientSizeChanged(width, height);
+    passClientSize();
 }
 
 void platform::showFatalBox(const char* text, bool ownedByWindow) {

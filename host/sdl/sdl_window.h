@@ -28,10 +28,17 @@ bool createEffectWindow(const char* caption, const WindowRequest& request = Wind
 // The cause of the last failure of initVideo or createEffectWindow, in plain words followed by
 // SDL's own text; empty when neither has failed.
 const char* windowFailureCause();
-// Shows the window and returns the client size. Unless fullscreen or given a client size, it
-// brings the outer size to 640 x 480 where the platform reports its borders (else the client
-// area is 640 x 480).
+// Shows the window and returns the client size in pixels. Unless fullscreen or given a client
+// size, it brings the outer size to 640 x 480 where the platform reports its borders (else the
+// client area is 640 x 480); both are in the window's own units, which a scaled output
+// multiplies.
 void showEffectWindow(int& width, int& height);
+// The client area in pixels: the window's size times the output's scale where SDL reports one
+// (Wayland), else the window's size.
+void clientPixelSize(int& width, int& height);
+// Hands the client size in pixels to clientSizeChanged, and traces it where it is not the
+// window's own size. For every size change and restore of the window.
+void passClientSize();
 // Switches between the window and fullscreen at the desktop's resolution.
 void toggleFullscreen();
 bool isFullscreen();
