@@ -7,6 +7,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include "host/host_kit.h"
+#include "window_icon.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -98,6 +99,18 @@ public:
 private:
     int saved = -1;
 };
+
+// The project's icon for task bars and window switchers (_NET_WM_ICON on X11). Wayland's
+// desktops take the icon of the desktop entry instead, and SDL 2 ignores it there.
+void setWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(windowIconPixels), windowIconSide, windowIconSide, 32,
+        windowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
 
 // Keeps the Wayland connection of the window, if it is on Wayland, for displayLost.
 void watchWaylandDisplay() {
@@ -193,6 +206,7 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
     if (window == nullptr) {
         return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
+    setWindowIcon();
     renderContext = SDL_GL_CreateContext(window);
     if (renderContext == nullptr) {
         return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());
