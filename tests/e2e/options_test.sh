@@ -279,5 +279,18 @@ case_quiet() {
   [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 5 "$work/stderr")"
 }
 
+# The window carries the project's icon for task bars and window switchers: _NET_WM_ICON holds
+# one 64 x 64 image.
+case_icon() {
+  start_private_display 800x600
+  copy_data
+  start_program
+  local icon
+  icon=$(xprop -id "$window" _NET_WM_ICON) || fail "xprop cannot read the window"
+  [[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "_NET_WM_ICON is not set: $icon"
+  grep -q 'Icon (64 x 64):' <<<"$icon" || fail "the icon is not 64 x 64: $(head -n 2 <<<"$icon")"
+  close_program
+}
+
 "case_$case_arg"
 echo "PASS (options.$case_arg)"
