@@ -1,10 +1,11 @@
 // The native program on SDL2: its entry point, its clock and its event loop. It reads the
-// command line, hands the window request to the window steps and runs the event loop: every waiting event is handled, and
-// when none is waiting one frame is painted and swapped. Without options there is no sleep and
-// no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
-// the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
-// SIGINT and SIGTERM end it as the close button does (exit code 0); a lost connection to the
-// display ends it with one line and exit code 1.
+// command line, hands the window request to the window steps (sdl_window.cpp) and runs the
+// event loop: every waiting event is handled, and when none is waiting one frame is painted
+// and swapped. Without options there is no sleep and no timer, and the frame rate is what the
+// machine gives; --max-fps sleeps between frames. While the window is minimised or hidden the
+// loop waits for events instead: nobody sees the frames. SIGINT and SIGTERM end it as the close
+// button does (exit code 0); a lost connection to the display ends it with one line and exit
+// code 1.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
 // the toggles (host/host_logic.cpp), the window, its context and the start-up steps that make
@@ -51,7 +52,7 @@ void setWindowHidden(bool hidden) {
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: // also sent before every SDL_WINDOWEVENT_RESIZED
-        passClientSize(); // the event's size is the window's, not its pixels'
+        passClientSize();              // the event's size is the window's, not its pixels'
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         setWindowHidden(true);
@@ -130,7 +131,8 @@ void handleQuitSignals() {
 }
 
 // How long a wait for events lasts while the window is hidden, so that a signal's request is
-// read soon although SDL's wait goes on after the signal interrupts it.
+// read soon: any of the program's threads may take the signal, so SDL's wait on the display
+// need not even be interrupted.
 constexpr int hiddenWaitMs = 100;
 
 // The exit code once the connection to the display is gone: one line, and code 1, since the
@@ -179,7 +181,7 @@ int platform::runEventLoop() {
             continue;
         }
         switch (event.type) {
-        case SDL_QUIT: // the close button or the desktop's close shortcut
+        case SDL_QUIT:                // the close button or the desktop's close shortcut
             if (displayLost(&lost)) { // or SDL's own notice of a lost connection
                 return endOnLostDisplay(lost);
             }

@@ -70,7 +70,7 @@ bool fail(const std::string& cause) {
 // Wayland driver, with no hook to take the notice; without --verbose that stretch of stderr goes
 // to /dev/null. Nothing else writes then: no thread of the program runs yet.
 class QuietStderr {
-public:
+  public:
     QuietStderr() {
         if (verbose) {
             return;
@@ -96,7 +96,7 @@ public:
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
-private:
+  private:
     int saved = -1;
 };
 
@@ -274,8 +274,8 @@ void passClientSize() {
     // At a scale the viewport is not the window's size: say so, once for each new pair.
     if ((width != logicalWidth || height != logicalHeight) &&
         (width != tracedWidth || height != tracedHeight)) {
-        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height,
-                   logicalWidth, logicalHeight);
+        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height, logicalWidth,
+                   logicalHeight);
         tracedWidth = width;
         tracedHeight = height;
     }
@@ -298,8 +298,8 @@ bool displayLost(std::string* cause) {
     if (error == 0) {
         return false;
     }
-    *cause = std::string("lost the connection to the Wayland compositor (") +
-             std::strerror(error) + ")";
+    *cause =
+        std::string("lost the connection to the Wayland compositor (") + std::strerror(error) + ")";
     return true;
 }
 

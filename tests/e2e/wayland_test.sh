@@ -35,7 +35,7 @@ start_weston() {
   local name=$1 size=$2 scale=${3:-1}
   weston_runtime="$work/$name"
   rm -rf "$weston_runtime"
-  mkdir -m 0700 -p "$weston_runtime"
+  mkdir -m 0700 "$weston_runtime"
   printf '[core]\nidle-time=0\n[output]\nname=X1\nscale=%s\n' "$scale" >"$weston_runtime/weston.ini"
   XDG_RUNTIME_DIR="$weston_runtime" weston --config="$weston_runtime/weston.ini" \
     --backend=x11-backend.so --socket="$name" --output-count=1 \
