@@ -29,16 +29,32 @@ extra_cleanup=stop_started
 command -v weston >/dev/null || fail "weston is not installed (scripts/install-deps.sh test)"
 
 # Starts weston on the case's X server as compositor NAME: its socket NAME in a private runtime
-# folder (work/NAME), an output of SIZE (logical WIDTHxHEIGHT) at SCALE. Sets weston_pid,
+# folder (work/NAME), an output of SIZE (logical WIDTHxHEIGHT) at SCALE, with weston_renderer
+# (its pixman renderer, unless a case asks for the default GL one). Sets weston_pid,
 # weston_runtime and weston_window (weston's X window, for pictures).
+weston_renderer=(--use-pixman)
 start_weston() {
   local name=$1 size=$2 scale=${3:-1}
   weston_runtime="$work/$name"
   rm -rf "$weston_runtime"
   mkdir -m 0700 "$weston_runtime"
-  printf '[core]\nidle-time=0\n[output]\nname=X1\nscale=%s\n' "$scale" >"$weston_runtime/weston.ini"
+  # Without the shell's animations a picture shows the windows as they are: weston fades its
+  # output in from red at start and zooms each new window in, which a starved machine stretches
+  # over seconds.
+  cat >"$weston_runtime/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
+[output]
+name=X1
+scale=$scale
+INI
   XDG_RUNTIME_DIR="$weston_runtime" weston --config="$weston_runtime/weston.ini" \
-    --backend=x11-backend.so --socket="$name" --output-count=1 \
+    --backend=x11-backend.so "${weston_renderer[@]}" --socket="$name" --output-count=1 \
     --width="${size%x*}" --height="${size#*x}" --scale="$scale" --idle-time=0 \
     >"$weston_runtime/weston.log" 2>&1 &
   weston_pid=$!
@@ -46,8 +62,9 @@ start_weston() {
   local tries=200
   until [ -S "$weston_runtime/$name" ] && grep -q 'window id' "$weston_runtime/weston.log"; do
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] && kill -0 "$weston_pid" 2>/dev/null ||
+    if [ "$tries" -eq 0 ] || ! kill -0 "$weston_pid" 2>/dev/null; then
       fail "weston did not come up: $(tail -n 3 "$weston_runtime/weston.log")"
+    fi
     sleep 0.05
   done
   weston_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$weston_runtime/weston.log")
@@ -55,7 +72,8 @@ start_weston() {
 
 # Starts the program with ARGS natively on the compositor NAME (no DISPLAY), in the case's data
 # directory, its output in work/NAME.stdout and .stderr; sets native_pid. The sound goes to
-# SDL's dummy driver, which prints nothing; native_env adds variables.
+# SDL's dummy driver, which prints nothing; native_env adds variables. The cases that only look
+# at the window pass --max-fps 30, which leaves the machine's cores to the tests beside them.
 native_env=()
 start_native() {
   local name=$1
@@ -127,7 +145,7 @@ case_draws() {
   local before
   before=$(output_violet before)
   above "$before" 0.0005 && fail "weston's output shows violet before the program: $before"
-  start_native kestrune-0
+  start_native kestrune-0 --max-fps 30
   await_arc_on_output drawn
   kill -TERM "$native_pid"
   await_end "$native_pid" "$exit_seconds" || fail "still running $exit_seconds s after SIGTERM"
@@ -135,7 +153,7 @@ case_draws() {
   [ ! -s "$work/kestrune-0.stdout" ] || fail "stdout: $(head -n 3 "$work/kestrune-0.stdout")"
   [ ! -s "$work/kestrune-0.stderr" ] || fail "stderr: $(head -n 3 "$work/kestrune-0.stderr")"
 
-  start_native kestrune-0 --verbose
+  start_native kestrune-0 --verbose --max-fps 30
   await_trace "$work/kestrune-0.stderr"
   await_arc_on_output verbose
   kill -INT "$native_pid"
@@ -157,7 +175,7 @@ case_quiet() {
   local args
   for args in "" --verbose; do
     # shellcheck disable=SC2086 # no argument, or one
-    start_native kestrune-0 $args
+    start_native kestrune-0 $args --max-fps 30
     await_arc_on_output "quiet$args"
     kill -TERM "$native_pid"
     await_end "$native_pid" "$exit_seconds" || fail "'$args': still running after SIGTERM"
@@ -177,7 +195,9 @@ case_quiet() {
 # 1 and one line on stderr besides the trace. A program that misses the end spins forever,
 # which any limit shows; the limit is the window program's generous one for a loaded machine,
 # and the times taken are printed. Before the program watched its connection, about one run in
-# four that ended weston by SIGTERM spun forever inside libdecor's dispatch.
+# four that ended weston by SIGTERM spun forever inside libdecor's dispatch: with weston's GL
+# renderer and the program drawing as fast as it can (with a cap or the pixman renderer it
+# came rarely or not at all).
 end_compositor_once() {
   local run=$1 signal=$2 name=kestrune-$1
   start_weston "$name" 800x600
@@ -202,6 +222,7 @@ end_compositor_once() {
 }
 case_compositor_end() {
   start_private_display 1024x768
+  weston_renderer=()
   copy_data
   local batch run failed=0 pids=()
   for batch in 0 4 8 12 16; do
@@ -225,7 +246,7 @@ case_scale() {
   start_private_display 1600x1200
   copy_data
   start_weston kestrune-0 640x480 2
-  start_native kestrune-0 --verbose --window 320x240
+  start_native kestrune-0 --verbose --window 320x240 --max-fps 30
   await_trace "$work/kestrune-0.stderr"
   await_arc_on_output scaled
   local size
@@ -238,5 +259,7 @@ case_scale() {
 }
 
 exit_seconds=${E2E_EXIT_SECONDS:-5}
+# Two compositors and programs on software GL, side by side on a small machine, draw slowly.
+picture_seconds=30
 "case_$case_arg"
 echo "PASS (wayland.$case_arg)"
