@@ -7,7 +7,7 @@
 #include "host/sdl/sdl_window.h"
 
 #include "host/host_kit.h"
-#include "window_icon.h"
+#include "host/sdl/window_icon.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
