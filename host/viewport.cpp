@@ -2,7 +2,6 @@
 
 #include "core/host.h"
 #include "core/opengl.h"
-#include "scene/scene.h"
 
 void clientSizeChanged(int width, int height) {
     windowWidth = width;
@@ -12,8 +11,4 @@ void clientSizeChanged(int width, int height) {
 
 void resizeViewport(int width, int height) {
     glViewport(0, 0, width, height != 0 ? height : 1);
-}
-
-void setProjectionAspect(int width, int height) {
-    setProjection(width, height);
 }

@@ -280,5 +280,38 @@ case_quiet() {
   [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 5 "$work/stderr")"
 }
 
+# SIGTERM and SIGINT end the program as a close request does, also while it is minimised and
+# waits for events rather than drawing: the loop reads the request without SDL's event pump.
+case_signals() {
+  start_private_display 1024x768
+  start_window_manager
+  copy_data
+  local signal seconds=${E2E_EXIT_SECONDS:-5}
+  for signal in TERM INT; do
+    start_program
+    await_more_frames 1
+    xdotool windowminimize "$window"
+    await '^unmapped$' 1 5 || fail "the window did not minimise"
+    kill "-$signal" "$program_pid"
+    await '^(exit|signal) ' 1 "$seconds" || fail "minimised: still running $seconds s after SIG$signal"
+    grep -qx 'exit 0' "$log" || fail "SIG$signal: ended with '$(grep -E '^(exit|signal) ' "$log")'"
+    program_pid=""
+    wait "$probe_pid"
+  done
+}
+
+# The window carries the project's icon for task bars and window switchers: _NET_WM_ICON holds
+# one 64 x 64 image.
+case_icon() {
+  start_private_display 800x600
+  copy_data
+  start_program
+  local icon
+  icon=$(xprop -id "$window" _NET_WM_ICON) || fail "xprop cannot read the window"
+  [[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "_NET_WM_ICON is not set: $icon"
+  grep -q 'Icon (64 x 64):' <<<"$icon" || fail "the icon is not 64 x 64: $(head -n 2 <<<"$icon")"
+  close_program
+}
+
 "case_$case_arg"
 echo "PASS (options.$case_arg)"
