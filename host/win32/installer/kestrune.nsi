@@ -40,17 +40,6 @@ BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
-; The setup program's own version information (its Properties page, Details).
-VIProductVersion "${VERSION}.0"
-VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=0 ProductName "${PRODUCT}"
-VIAddVersionKey /LANG=0 ProductVersion "${VERSION}"
-VIAddVersionKey /LANG=0 FileVersion "${VERSION}"
-VIAddVersionKey /LANG=0 FileDescription "${PRODUCT} ${VERSION} setup"
-VIAddVersionKey /LANG=0 CompanyName "${PUBLISHER}"
-VIAddVersionKey /LANG=0 LegalCopyright "Copyright (c) ${COPYRIGHT}, MIT licence"
-VIAddVersionKey /LANG=0 OriginalFilename "kestrune-${VERSION}-setup.exe"
-
 ; MultiUser: asInvoker (RequestExecutionLevel user), so no elevation is asked for; a process
 ; that already runs elevated may install for all users, and does by default.
 !define MULTIUSER_EXECUTIONLEVEL Standard
@@ -85,6 +74,19 @@ VIAddVersionKey /LANG=0 OriginalFilename "kestrune-${VERSION}-setup.exe"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE English
+
+; The setup program's own version information (its Properties page, Details), in US English
+; as the programs' own.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} ProductName "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} ProductVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} FileVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} FileDescription "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} CompanyName "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} LegalCopyright "Copyright (c) ${COPYRIGHT}, MIT licence"
+VIAddVersionKey /LANG=${LANG_ENGLISH} OriginalFilename "kestrune-${VERSION}-setup.exe"
+VIAddVersionKey /LANG=${LANG_ENGLISH} InternalName "kestrune-setup"
 
 Section "${PRODUCT}" SectionProgram
   SectionIn RO
