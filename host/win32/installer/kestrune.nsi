@@ -137,8 +137,8 @@ Section "${PRODUCT}" SectionProgram
 SectionEnd
 
 ; Windows runs the screensaver named by SCRNSAVE.EXE (HKCU\Control Panel\Desktop) from that
-; path, and Screen Saver Settings lists it beside those in the system folder, so it stays in
-; the install folder, beside its data files, which it reads from its own folder. The short
+; path, and Screen Saver Settings lists the one named there beside those in the system folder,
+; so it stays in the install folder, beside its data files, which it reads from its own folder. The short
 ; (8.3) path is what Screen Saver Settings itself stores: the value is run as a command line
 ; without quotes, and an install folder's path may hold spaces.
 Section "Make ${PRODUCT} the current screensaver" SectionScreensaver
