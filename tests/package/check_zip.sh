@@ -28,7 +28,7 @@ contents=(kestrune.exe kestrune.scr metal2.jpg envmap.jpg lens.jpg zintloop.wav 
 for file in "${contents[@]}"; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"
 done
-extra=$(cd "$folder" && ls -A | grep -vxF -f <(printf '%s\n' "${contents[@]}"))
+extra=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | grep -vxF -f <(printf '%s\n' "${contents[@]}"))
 [ -z "$extra" ] || fail "the zip holds more than it should: $extra"
 # Every line of the two texts ends with CR LF, and none holds a stray CR.
 for text in README.txt LICENSE.txt; do

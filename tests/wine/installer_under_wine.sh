@@ -94,7 +94,7 @@ snapshot() {
 # One value of a registry key, as reg query prints it: TYPE VALUE.
 registry_value() {
   "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    sed -nE "s/^ +$(sed 's/[.]/\\./g' <<<"$2") +(REG_[A-Z_]+) +(.*)$/\1 \2/p"
+    sed -nE "s/^ +${2//./\\.} +(REG_[A-Z_]+) +(.*)$/\1 \2/p"
 }
 
 # Percentages of the lower 30 % of a picture in the floor texture's tint and in the fallback's
@@ -112,8 +112,9 @@ expect_textured_floor() {
   local metal grey
   read -r metal grey <<<"$(floor_tints "$1")"
   echo "$2: the floor $metal % in the metal's tint, $grey % even grey"
-  [ "$metal" -ge 50 ] && [ "$grey" -le 20 ] ||
+  if [ "$metal" -lt 50 ] || [ "$grey" -gt 20 ]; then
     fail "$2: the floor is not textured ($metal % metal, $grey % even grey)"
+  fi
 }
 
 # Waits for an X window whose name matches; prints its id. While wine_pid is set, that process
@@ -156,7 +157,12 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 [ -f "$WINEPREFIX/system.reg" ] || fail "the prefix did not boot"
-wine_user_folder=$(cd "$WINEPREFIX/drive_c/users" && ls | grep -vx Public | head -n 1)
+wine_user_folder=""
+for folder in "$WINEPREFIX"/drive_c/users/*/; do
+  folder=$(basename "$folder")
+  [ "$folder" = Public ] || wine_user_folder=$folder
+done
+[ -n "$wine_user_folder" ] || fail "the prefix has no user's folder"
 profile="C:\\users\\$wine_user_folder"
 
 desktop_key='HKCU\Control Panel\Desktop'
@@ -206,8 +212,9 @@ size=$(registry_value "$uninstall_key" EstimatedSize | sed -nE 's/^REG_DWORD 0x(
 size=$((16#$size))
 actual=$(find "$unix_dir" -type f -printf '%s\n' | awk '{ sum += $1 } END { print int(sum / 1024) }')
 echo "EstimatedSize $size KiB, the folder $actual KiB"
-[ $((size - actual)) -le 12 ] && [ $((actual - size)) -le 12 ] ||
+if [ $((size - actual)) -gt 12 ] || [ $((actual - size)) -gt 12 ]; then
   fail "EstimatedSize is $size KiB, the folder holds $actual KiB"
+fi
 
 # The shortcut, read as the shell reads it.
 link="$start_menu\\Kestrune.lnk"
@@ -223,8 +230,9 @@ grep -qxF "arguments " "$work/link" || fail "the shortcut passes arguments"
 # The screensaver setting names the installed screensaver, by its short path or its full one.
 setting=$(registry_value "$desktop_key" SCRNSAVE.EXE | sed -nE 's/^REG_SZ (.*)$/\1/p')
 echo "SCRNSAVE.EXE $setting"
-[ -n "$setting" ] && [ "$(winepath -u "$setting")" -ef "$unix_dir/kestrune.scr" ] ||
+if [ -z "$setting" ] || [ ! "$(winepath -u "$setting")" -ef "$unix_dir/kestrune.scr" ]; then
   fail "SCRNSAVE.EXE is '$setting', not the installed kestrune.scr"
+fi
 [[ $setting != *" "* ]] || fail "SCRNSAVE.EXE has a space, and Windows runs it unquoted"
 
 # The program started through the shortcut, from a folder without data, as the Start menu

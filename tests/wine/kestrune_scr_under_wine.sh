@@ -287,8 +287,9 @@ unicode-folder)
     import -window root "$work/screen.png" || fail "no screenshot"
     read -r metal grey <<<"$(floor_tints "$work/screen.png")"
     echo "the floor: $metal % in the metal's tint, $grey % even grey"
-    [ "$metal" -ge 50 ] && [ "$grey" -le 20 ] ||
+    if [ "$metal" -lt 50 ] || [ "$grey" -gt 20 ]; then
       fail "the floor is not textured ($metal % metal, $grey % even grey)"
+    fi
     # The first move may be the one it takes as the pointer's start; the next ends it.
     for place in "642 512" "200 200" "900 700"; do
       kill -0 "$wine_pid" 2>/dev/null || break
