@@ -19,7 +19,7 @@
 # that value from an empty folder finds its pictures; the QuietUninstallString leaves the files
 # and the registry as they were, apart from the volatile parts named below.
 #
-# PREFIX is made anew on each run (and left for a look after a failure).
+# PREFIX is made anew on each run, and removed after a pass (left for a look after a failure).
 set -uo pipefail
 
 scenario=$1
@@ -44,6 +44,7 @@ version=$(basename "$setup" | sed -nE 's/^kestrune-(.+)-setup\.exe$/\1/p')
 
 work=$(mktemp -d)
 wine_pid=""
+passed=no
 cleanup() {
   if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
     kill "$wine_pid" 2>/dev/null
@@ -51,6 +52,7 @@ cleanup() {
   # This prefix's own server, started by this script.
   wineserver -k 2>/dev/null
   rm -rf "$work"
+  [ "$passed" = no ] || rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
 
@@ -305,4 +307,5 @@ if ! diff "$work/before.registry" "$work/after.registry" >"$work/registry.diff";
   fail "the registry differs after the uninstall"
 fi
 echo "files and registry as before: $(wc -l <"$work/before.files") paths, $(wc -l <"$work/before.registry") keys and values"
+passed=yes
 echo "PASS: $scenario"
