@@ -28,7 +28,9 @@ if(WIN32)
     install(TARGETS kestrune_scr RUNTIME DESTINATION .)
   endif()
   install(FILES ${kestrune_data_paths} DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # A short README.txt for Windows and the licence as LICENSE.txt, both with CRLF line ends.
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsDocs.cmake)
+  install(FILES ${KESTRUNE_WINDOWS_DOCS} DESTINATION .)
   return()
 endif()
 

@@ -49,8 +49,8 @@ test_packages=(
   xscreensaver libxml2-utils
   # the packages and their tests
   zip dpkg-dev file desktop-file-utils libglib2.0-bin
-  # the Windows cross build and Wine
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+  # the Windows cross build, its setup program (NSIS) and Wine
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis wine wine64
   # the web page's browser tests: Debian's chromium (node and npm: see below)
   chromium
 )

@@ -36,19 +36,51 @@ constexpr int framesPerSecond = 60;
 constexpr int badCommandLineCode = 2;
 
 // The data files are opened by bare name, so the current folder becomes the program's own.
+// Through the wide-character calls: a folder named in letters outside the ANSI code page (a
+// Cyrillic name on a Western system) has no ANSI name, and the ANSI calls would leave the
+// screensaver in the folder it was started from, with the fallback textures and no sound. The
+// buffer grows until the whole path fits, since an installed path may be longer than MAX_PATH.
 void enterProgramFolder() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(NULL, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return;
+        }
+        // A path cut short fills the buffer (and sets ERROR_INSUFFICIENT_BUFFER).
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        // The longest path Windows knows is 32,767 characters.
+        if (path.size() >= 32768) {
+            return;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::wstring::size_type slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
         return;
     }
-    std::string folder(path, length);
-    const std::string::size_type slash = folder.find_last_of("\\/");
-    if (slash == std::string::npos) {
+    // A drive's root keeps its backslash: "C:" alone is that drive's current folder.
+    path.resize(slash == 2 && path[1] == L':' ? slash + 1 : slash);
+    if (SetCurrentDirectoryW(path.c_str())) {
         return;
     }
-    folder.resize(slash == 2 && folder[1] == ':' ? slash + 1 : slash);
-    SetCurrentDirectoryA(folder.c_str());
+    // A program that has not declared itself long-path aware cannot make a folder longer than
+    // MAX_PATH its current one; the folder's short name may still fit.
+    const DWORD shortLength = GetShortPathNameW(path.c_str(), NULL, 0);
+    if (shortLength == 0) {
+        return;
+    }
+    std::wstring shortPath(shortLength, L'\0');
+    const DWORD written = GetShortPathNameW(path.c_str(), &shortPath[0], shortLength);
+    if (written == 0 || written >= shortLength) {
+        return;
+    }
+    shortPath.resize(written);
+    SetCurrentDirectoryW(shortPath.c_str());
 }
 
 HWND windowFromCommand(std::uintptr_t value) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip: one folder holding kestrune.exe and kestrune.scr beside the four data files
 # (the programs open them by bare name; Explorer starts the .exe in its own folder, and the
-# screensaver enters its own), the README and the LICENSE, and programs that need no DLL
+# screensaver enters its own), a Windows README.txt and LICENSE.txt with CRLF line ends, and
+# programs that need no DLL
 # beyond Windows' own, since none comes with them, and that carry their icon and version
 # information (the screensaver also its settings box and its name).
 # Usage: check_zip.sh BUILD-DIR SCRATCH OBJDUMP SOURCE-DIR
@@ -29,10 +30,32 @@ folder=$scratch/unpacked/$folders
 read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
                           "$source/cmake/DataFiles.cmake")
 [ ${#data_files[@]} -gt 0 ] || fail "no data files listed in $source/cmake/DataFiles.cmake"
-for file in kestrune.exe kestrune.scr "${data_files[@]}" README.md LICENSE; do
+contents=(kestrune.exe kestrune.scr "${data_files[@]}" README.txt LICENSE.txt)
+for file in "${contents[@]}"; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"
 done
-cmp -s "$folder/LICENSE" "$source/LICENSE" || fail "the zip's LICENSE is not the project's"
+extra=$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | grep -vxF -f <(printf '%s\n' "${contents[@]}"))
+[ -z "$extra" ] || fail "the zip holds more than it should: $extra"
+# Every line of the two texts ends with CR LF, and none holds a stray CR.
+for text in README.txt LICENSE.txt; do
+  [ -f "$folder/$text" ] || continue
+  [ "$(tail -c 2 "$folder/$text" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+    fail "$text does not end with CR LF"
+  ! grep -q $'[^\r]$\|^$' "$folder/$text" || fail "$text has a line without CR LF"
+  [ "$(tr -cd '\r' <"$folder/$text" | wc -c)" -eq "$(wc -l <"$folder/$text")" ] ||
+    fail "$text has a CR inside a line"
+done
+cmp -s "$folder/LICENSE.txt" <(sed 's/$/\r/' "$source/LICENSE") ||
+  fail "the zip's LICENSE.txt is not the project's LICENSE with CRLF line ends"
+# The README says what is in the folder, and names the setup program of the same version.
+for file in "${contents[@]}"; do
+  grep -qF "$file" "$folder/README.txt" || fail "README.txt does not name $file"
+done
+version=$(sed -E 's/^kestrune-(.*)-win64$/\1/' <<<"$folders")
+grep -qF "Kestrune $version for Windows" "$folder/README.txt" ||
+  fail "README.txt does not give the version, $version"
+grep -qF "kestrune-$version-setup.exe" "$folder/README.txt" ||
+  fail "README.txt does not name the setup program, kestrune-$version-setup.exe"
 
 # Windows' own DLLs do not start with "lib"; MinGW's runtimes (libstdc++-6.dll, ...) do.
 for program in kestrune.exe kestrune.scr; do

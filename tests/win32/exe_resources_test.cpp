@@ -1,17 +1,33 @@
-// The resources of kestrune.exe, or of kestrune.scr (KESTRUNE_EXE), as Windows reads them: the
-// icon group Explorer takes for the file (every size of docs/icon/kestrune.ico, byte for byte,
-// and one the shell can make an icon of), and the version information of the file's Properties
-// page; for the screensaver also the name Windows lists it by and its settings box.
+// The resources of kestrune.exe, of kestrune.scr or of the setup program (KESTRUNE_EXE), as
+// Windows reads them: the icon group Explorer takes for the file (every size of
+// docs/icon/kestrune.ico, byte for byte, and one the shell can make an icon of), and the version
+// information of the file's Properties page; for the screensaver also the name Windows lists it
+// by and its settings box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// The programs' icon group is 1, from their resource script; NSIS gives a setup program's
+// icon the id of its own, 103. Either is the file's only group, the one Explorer shows.
+#ifndef KESTRUNE_ICON_GROUP
+#define KESTRUNE_ICON_GROUP 1
+#endif
+#ifndef KESTRUNE_INTERNAL_NAME
+#define KESTRUNE_INTERNAL_NAME "kestrune"
+#endif
+// The code page the version information names with its US English: Unicode (1200) in the
+// programs' resource script; NSIS names its English language's, Windows-1252 ("040904E4").
+#ifndef KESTRUNE_VERSION_CODEPAGE
+#define KESTRUNE_VERSION_CODEPAGE 1200
+#endif
 
 namespace {
 
@@ -84,8 +100,8 @@ TEST_F(ExeResources, CarriesEveryImageOfTheIconFile) {
     ASSERT_GE(ico.size(), 6u) << KESTRUNE_ICO;
     const std::uint32_t count = littleEndian(ico, 4, 2);
 
-    const Resource group = findResource(module, 1, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
-    ASSERT_NE(group.data, nullptr) << "no icon group 1";
+    const Resource group = findResource(module, KESTRUNE_ICON_GROUP, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+    ASSERT_NE(group.data, nullptr) << "no icon group " << KESTRUNE_ICON_GROUP;
     ASSERT_GE(group.size, sizeof(GroupIconHeader));
     GroupIconHeader header;
     std::memcpy(&header, group.data, sizeof header);
@@ -112,7 +128,7 @@ TEST_F(ExeResources, CarriesEveryImageOfTheIconFile) {
 }
 
 TEST_F(ExeResources, GivesTheShellAnIconOfEachSizeItAsksFor) {
-    const Resource group = findResource(module, 1, MAKEINTRESOURCEA(14));
+    const Resource group = findResource(module, KESTRUNE_ICON_GROUP, MAKEINTRESOURCEA(14));
     ASSERT_NE(group.data, nullptr);
     for (const int side : {16, 32, 48, 256}) {
         // What the shell does: pick the group's best image for the size, then make an icon.
@@ -163,7 +179,7 @@ TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
                                reinterpret_cast<void**>(&translation), &length));
     ASSERT_GE(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
-    EXPECT_EQ(translation[1], 1200);
+    EXPECT_EQ(translation[1], KESTRUNE_VERSION_CODEPAGE);
 
     const struct {
         const char* name;
@@ -173,12 +189,14 @@ TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
         {"FileVersion", KESTRUNE_VERSION},
         {"ProductVersion", KESTRUNE_VERSION},
         {"OriginalFilename", KESTRUNE_FILE_NAME},
-        {"InternalName", "kestrune"},
+        {"InternalName", KESTRUNE_INTERNAL_NAME},
         {"LegalCopyright", "Copyright (c) " KESTRUNE_COPYRIGHT ", MIT licence"},
     };
     for (const auto& s : strings) {
         char* value = nullptr;
-        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + s.name;
+        char block[16];
+        std::snprintf(block, sizeof block, "0409%04X", KESTRUNE_VERSION_CODEPAGE);
+        const std::string path = std::string("\\StringFileInfo\\") + block + "\\" + s.name;
         ASSERT_TRUE(VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value),
                                    &length))
             << s.name;

@@ -19,6 +19,11 @@
 #   settings      no argument: the settings box; Space ticks the sound and Return stores it
 #                 in the registry (Sound = 1), exit code 0
 #   bad-argument  /x: a box saying so and nothing drawn; closing it ends with exit code 2
+#   unicode-folder
+#                 /s installed in a folder with a Cyrillic name (outside every ANSI code page
+#                 Wine's default locale has), then in one below it whose path is longer than
+#                 MAX_PATH: each time the three pictures decoded and the floor textured on the
+#                 screen, not the fallback's even grey; a mouse move ends it with 0
 #
 # KESTRUNE_SCR_SCREENSHOT=FILE keeps the screen-key scenario's picture of the screen.
 set -uo pipefail
@@ -47,12 +52,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/installed" "$work/elsewhere"
-cp "$program" "$work/installed/kestrune.scr"
-for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
-  [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/installed/"
-done
-installed=$work/installed/kestrune.scr
+# Copies the screensaver and its data files into the folder given, which becomes the one it
+# runs from.
+install_into() {
+  mkdir -p "$1" || fail "cannot make $1"
+  cp "$program" "$1/kestrune.scr"
+  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
+    [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$1/"
+  done
+  installed=$1/kestrune.scr
+}
+
+mkdir -p "$work/elsewhere"
+install_into "$work/installed"
 cd "$work/elsewhere" || fail "no work directory"
 
 settings_key='HKCU\Software\Kestrune\Screensaver'
@@ -129,6 +141,18 @@ violet_on_screen() {
   import -window root "$work/screen.png" || fail "no screenshot"
   convert "$work/screen.png" -sample 50% -fx '(b > 0.3 && b > g + 0.12 && r > g) ? 1 : 0' \
     -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Percentages of the lower 30 % of a picture, where the floor is, in its texture's tint (the
+# metal is a faintly blue grey: blue a little above red, green between them) and in the even
+# grey of the fallback checkerboard, blurred by the filtering (red, green and blue equal).
+floor_tints() {
+  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
+    -fx '(b - r >= 0.011 && b - r <= 0.08 && g >= r && g <= b && b < 0.7) ? 1 : 0' \
+    -format '%[fx:round(mean*100)] ' info:
+  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
+    -fx '(r > 0.08 && abs(r - g) < 0.004 && abs(g - b) < 0.004) ? 1 : 0' \
+    -format '%[fx:round(mean*100)]' info:
 }
 
 # The PlaySound calls in Wine's winmm trace: name:FLAGS for a file, null:FLAGS for the stop.
@@ -239,6 +263,44 @@ bad-argument)
   xdotool key Return
   expect_exit 2 10
   ! grep -q ':Call gdi32.SwapBuffers(' "$work/stderr" || fail "frames were drawn"
+  ;;
+unicode-folder)
+  set_sound_setting none
+  export WINEDEBUG=-all,trace+wincodecs
+  # The letters have no ANSI name in Wine's default code page (1252), and the long folder's
+  # module path is over 400 characters.
+  cyrillic=$'\u041a\u0435\u0441\u0442\u0440\u0443\u043d'
+  long=$work/$cyrillic
+  for part in 1 2 3 4 5 6 7 8; do
+    long=$long/${cyrillic}-$part-abcdefghijklmnopqrstuvwxyz-0123456789
+  done
+  for folder in "$work/$cyrillic" "$long"; do
+    install_into "$folder"
+    echo "installed in $(winepath -w "$folder" 2>/dev/null | head -c 60)... (${#folder} characters)"
+    # The screen is cleared first: X keeps the last run's picture on the root window, and a
+    # window that has not drawn yet shows it.
+    xsetroot -solid black
+    xdotool mousemove 640 512
+    start_program /s
+    wait_for_full_screen >/dev/null
+    sleep 1
+    import -window root "$work/screen.png" || fail "no screenshot"
+    read -r metal grey <<<"$(floor_tints "$work/screen.png")"
+    echo "the floor: $metal % in the metal's tint, $grey % even grey"
+    if [ "$metal" -lt 50 ] || [ "$grey" -gt 20 ]; then
+      fail "the floor is not textured ($metal % metal, $grey % even grey)"
+    fi
+    # The first move may be the one it takes as the pointer's start; the next ends it.
+    for place in "642 512" "200 200" "900 700"; do
+      kill -0 "$wine_pid" 2>/dev/null || break
+      # shellcheck disable=SC2086 # the two coordinates
+      xdotool mousemove $place
+      sleep 1
+    done
+    expect_exit 0 10
+    decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
+    [ "$decoded" -eq 3 ] || fail "$decoded of the 3 pictures found in its folder"
+  done
   ;;
 *)
   fail "unknown scenario '$scenario'"
