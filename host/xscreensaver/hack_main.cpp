@@ -312,8 +312,8 @@ void enterDataFolder() {
         fs::current_path(installed, ec);
         return;
     }
-    const fs::path built = KESTRUNE_BUILD_DATA_DIR;
-    if (hasData(built)) {
+    const fs::path built = folderBesideProgram(KESTRUNE_BUILD_DATA_FROM_PROGRAM);
+    if (!built.empty() && hasData(built)) {
         fs::current_path(built, ec);
     }
 }
@@ -423,8 +423,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(hackUsage(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? hackUsage() : "kestrune-hack " KESTRUNE_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     struct sigaction stop {};

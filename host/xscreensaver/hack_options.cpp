@@ -111,6 +111,8 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             options->sound = true;
         } else if (name == "help" || name == "h") {
             options->help = true;
+        } else if (name == "version") {
+            options->version = true;
         } else {
             *error = "unknown option '" + given + "'";
             return false;
@@ -132,6 +134,7 @@ const char* hackUsage() {
            "  --fps               print the frame rate on stderr once a second\n"
            "  --sound             play the sound loop (off by default)\n"
            "  --help              print this help and exit\n"
+           "  --version           print the version and exit\n"
            "\n"
            "Every option may be written with one dash too (-root, -window-id, -delay, -fps).\n"
            "It ends with exit code 0 on SIGTERM or when its window is destroyed.\n";

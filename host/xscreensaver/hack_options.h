@@ -17,6 +17,7 @@ struct HackOptions {
     bool fps = false;
     bool sound = false;
     bool help = false;
+    bool version = false;
     // Microseconds from the start of one frame to the start of the next; 0 for no cap. The
     // default is a 60 Hz pace.
     std::int64_t delayMicroseconds = 16667;

@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     if (!parseCaptureOptions(argc, argv, &options, &error)) {
         return fail(error, 2);
     }
-    if (options.help) {
-        std::fputs(captureUsage(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? captureUsage() : captureVersion(), stdout);
         return 0;
     }
 
