@@ -6,7 +6,7 @@
 # files differ, diffoscope says how (its report beside them, in WORK/diffoscope/).
 #
 # Usage: scripts/check-reproducible.sh [WORK | CLONE-A CLONE-B]   (the clones are WORK/a and
-#        WORK/b, WORK by default a new folder under /tmp; or the two folders given)
+#        WORK/second-clone, WORK by default a new folder under /tmp; or the two folders given)
 # Not a stage of scripts/test.sh: two whole release builds take longer than that command may.
 # JOBS and KESTRUNE_RELEASE_SKIP are passed on to scripts/release.sh. Ends with one line.
 set -uo pipefail
@@ -16,7 +16,8 @@ if [ $# -eq 2 ]; then
   clone_a=$1 clone_b=$2 work=$1.check
 else
   work=${1:-$(mktemp -d /tmp/kestrune-reproducible.XXXXXX)}
-  clone_a=$work/a clone_b=$work/b
+  # Folders of different lengths, so that a path left in a binary would show.
+  clone_a=$work/a clone_b=$work/second-clone
 fi
 commit=$(git rev-parse HEAD)
 [ -z "$(git status --porcelain)" ] ||
