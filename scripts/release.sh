@@ -38,7 +38,7 @@ git rev-parse --is-inside-work-tree >/dev/null 2>&1 || die "not a git checkout"
 [ -z "$(git status --porcelain)" ] ||
   die "the checkout has uncommitted changes (git status): commit or stash them first"
 
-bash scripts/install-deps.sh release >/dev/null ||
+bash scripts/install-deps.sh release ||
   die "could not install the Debian packages it needs (scripts/install-deps.sh release)"
 
 # Every time stamp written is the commit's; dates in UTC, file names sorted bytewise, and the
