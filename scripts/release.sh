@@ -58,8 +58,31 @@ step() {
   local part=$1 what=$2
   shift 2
   if ! "$@" >>"$logs/$part.log" 2>&1; then
-    die "could not build $what: $* failed (log: build/release/logs/$part.log)"
+    die "could not build $what: ${1##*/} failed (log: build/release/logs/$part.log)"
   fi
+}
+# CPack's zip lists the files in the order the folder gives them: packed again in name order,
+# with the commit's time on each and no extra fields (owners, access times).
+repack_zip() {
+  local zip=$1 out=$2 unpacked
+  unpacked=$(dirname "$zip")/unpacked
+  rm -rf "$unpacked"
+  unzip -q "$zip" -d "$unpacked" &&
+    find "$unpacked" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+    (cd "$unpacked" && find . -type f | sed 's|^\./||' | sort | zip -X -9 -q -@ "$out")
+}
+# A folder as a tarball under another name: names sorted, the commit's time, no owners.
+pack_site() {
+  local folder=$1 name=$2 out=$3
+  tar -C "$(dirname "$folder")" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+    --numeric-owner --mode=u+w,go-w,a+rX --format=gnu \
+    --transform="s|^$(basename "$folder")|$name|" -cf - "$(basename "$folder")" |
+    gzip -9 -n >"$out"
+}
+# The commit's files under one folder; git archive dates them with the commit's time.
+pack_source() {
+  local name=$1 out=$2
+  git archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$out"
 }
 # A part is built unless KESTRUNE_RELEASE_SKIP names it.
 wanted() { [[ $skip != *",$1,"* ]]; }
@@ -93,13 +116,8 @@ if wanted zip; then
   echo "release: the Windows zip"
   step zip "the Windows zip" cpack -G ZIP --config build/windows-cross/CPackConfig.cmake \
     -B "$work/zip"
-  # CPack's zip lists the files in the order the folder gives them; packed again here in name
-  # order, with the commit's time on each and no extra fields (owners, access times).
-  folder=kestrune-$version-win64
-  step zip "the Windows zip" unzip -q "$work/zip/$folder.zip" -d "$work/zip/unpacked"
-  step zip "the Windows zip" find "$work/zip/unpacked" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  step zip "the Windows zip" bash -c 'cd "$1" && find "$2" -type f | sort |
-    zip -X -9 -q -@ "$3"' zip "$work/zip/unpacked" "$folder" "$staging/$folder.zip"
+  step zip "the Windows zip" repack_zip "$work/zip/kestrune-$version-win64.zip" \
+    "$staging/kestrune-$version-win64.zip"
 fi
 if wanted installer; then
   echo "release: the Windows setup program"
@@ -123,17 +141,15 @@ if wanted web; then
   rm -rf build/web/site
   step web "the web page" cmake --preset web
   step web "the web page" cmake --build --preset web -j "$jobs"
-  step web "the web page" bash -c 'tar -C "$1" --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
-      --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX --format=gnu \
-      --transform="s|^site|$2|" -cf - site | gzip -9 -n >"$3"' web build/web \
-    "kestrune-$version-web" "$staging/kestrune-$version-web.tar.gz"
+  step web "the web page" pack_site build/web/site "kestrune-$version-web" \
+    "$staging/kestrune-$version-web.tar.gz"
 fi
 
 # --- the source: the commit's files, as git archive gives them, under one folder ---
 if wanted source; then
   echo "release: the source archive"
-  step source "the source archive" bash -c 'git archive --format=tar --prefix="$1/" HEAD |
-    gzip -9 -n >"$2"' source "kestrune-$version" "$staging/kestrune-$version-source.tar.gz"
+  step source "the source archive" pack_source "kestrune-$version" \
+    "$staging/kestrune-$version-source.tar.gz"
 fi
 
 # --- the checksums, then every file at once into dist/ ---
