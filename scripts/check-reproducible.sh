@@ -7,8 +7,9 @@
 #
 # Usage: scripts/check-reproducible.sh [WORK | CLONE-A CLONE-B]   (the clones are WORK/a and
 #        WORK/second-clone, WORK by default a new folder under /tmp; or the two folders given)
-# Not a stage of scripts/test.sh: two whole release builds take longer than that command may.
-# JOBS and KESTRUNE_RELEASE_SKIP are passed on to scripts/release.sh. Ends with one line.
+# The last stage of scripts/test.sh (the two builds, without their tests, take a few minutes on
+# two cores). JOBS and KESTRUNE_RELEASE_SKIP are passed on to scripts/release.sh. Ends with one
+# line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
