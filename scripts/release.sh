@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every artifact of a release from the checked-out commit into dist/:
 #
-#   kestrune_VERSION_amd64.deb        the Debian package (native preset)
+#   kestrune_VERSION_ARCH.deb         the Debian package (native preset; ARCH amd64 on a PC)
 #   kestrune-VERSION-win64.zip        the Windows programs and their data (windows-cross preset)
 #   kestrune-VERSION-setup.exe        the Windows setup program (its "installer" target)
 #   kestrune-VERSION-web.tar.gz       the web page's static folder, ready to serve (web preset)
@@ -103,7 +103,8 @@ if wanted deb; then
   echo "release: the Debian package"
   step deb "the Debian package" cmake --build --preset native -j "$jobs"
   step deb "the Debian package" cpack -G DEB --config build/native/CPackConfig.cmake -B "$work/deb"
-  step deb "the Debian package" cp "$work/deb/kestrune_${version}_amd64.deb" "$staging/"
+  step deb "the Debian package" cp "$work/deb/kestrune_${version}_$(dpkg --print-architecture).deb" \
+    "$staging/"
 fi
 
 # --- the Windows zip and setup program: the cross build without its tests ---
