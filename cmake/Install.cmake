@@ -34,6 +34,22 @@ if(WIN32)
   return()
 endif()
 
+# The release's date: the last commit's when SOURCE_DATE_EPOCH gives it (scripts/release.sh),
+# so that files carrying it come out the same for the same commit; otherwise today's.
+string(TIMESTAMP KESTRUNE_RELEASE_DATE "%Y-%m-%d" UTC)
+
+# A manual page with the project's version in its header, compressed as man pages are
+# installed: gzip -n leaves out the name and time, so the same page gives the same bytes.
+function(kestrune_install_manual_page name section)
+  set(page ${PROJECT_BINARY_DIR}/man/${name}.${section})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${name}.${section} ${page} @ONLY)
+  execute_process(COMMAND gzip -9 -n -c ${page} OUTPUT_FILE ${page}.gz RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not compress the manual page ${name}.${section} with gzip")
+  endif()
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
 set(KESTRUNE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/kestrune)
 set(KESTRUNE_INSTALL_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/kestrune)
 
@@ -50,8 +66,15 @@ if(TARGET kestrune)
   # The menu entry runs the launcher by name from PATH, so it starts in the data folder too.
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestrune.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  # Uncompressed: man reads them as they are, and the package stays a plain copy of the tree.
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  kestrune_install_manual_page(kestrune 6)
+  # What software centres read to list the program, naming the menu entry above. The id is in
+  # the project's domain, as AppStream asks; the screenshot is the README's.
+  set(KESTRUNE_APPSTREAM_ID invalid.kestrune.kestrune)
+  set(KESTRUNE_HOMEPAGE https://kestrune.invalid/)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kestrune.metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/metainfo/${KESTRUNE_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/metainfo/${KESTRUNE_APPSTREAM_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 # The screensaver hack where XScreenSaver looks for hacks, by the name its configuration file
 # gives it (the daemon and its settings match a program to its file by name), and that file.
@@ -64,13 +87,11 @@ if(TARGET kestrune-hack)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
   # Its own page under its build name; the settings dialog's Documentation button asks man for
   # the installed name, kestrune, whose page (the window program's) has a section on the hack.
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune-hack.6
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  kestrune_install_manual_page(kestrune-hack 6)
 endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune-capture.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  kestrune_install_manual_page(kestrune-capture 1)
 endif()
 install(FILES ${kestrune_data_paths} DESTINATION ${KESTRUNE_INSTALL_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -4,7 +4,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Install.cmake)
 
 set(CPACK_PACKAGE_NAME kestrune)
 set(CPACK_PACKAGE_VENDOR "Kestrune")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian's form: a summary that is no sentence (no article, no full stop), then the long text.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "electric arc between two metal horns, an OpenGL effect")
 set(CPACK_PACKAGE_CONTACT "Kestrune maintainers <maintainers@kestrune.invalid>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 # Release builds carry debug information; the packages do not need it.
@@ -26,8 +27,38 @@ else()
   # Mesa's EGL vendor and the same driver provide. Without them the programs start and fail.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
+  # The long text in lines short enough for package tools (at most 80 columns with the leading
+  # space Debian's control format adds), none of them starting with a dot, which the format
+  # reads as a control statement.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with OpenGL 1.1,\nwith a looping sound. Includes kestrune-capture, which renders the effect\noffscreen into numbered PNG frames or a video (.mp4, .webm or .gif), and the\neffect as an XScreenSaver hack.")
+      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with\nOpenGL 1.1, with a looping sound. Includes kestrune-capture, which renders\nthe effect offscreen into numbered PNG frames or a video (.mp4, .webm or\nGIF), and the effect as an XScreenSaver hack.")
+
+  # The package's changelog, one entry for this version, dated as the release (the last
+  # commit's time under SOURCE_DATE_EPOCH), compressed without a name or time in it. A package
+  # whose version has no Debian revision is "native", whose changelog is changelog.gz.
+  string(TIMESTAMP KESTRUNE_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${PROJECT_BINARY_DIR}/doc/changelog
+                 @ONLY)
+  execute_process(COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/doc/changelog
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/doc/changelog.gz RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not compress the package's changelog with gzip")
+  endif()
+  install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # After the programs are installed (and stripped) into CPack's staging folder: the compiler's
+  # notes that strip keeps (.comment, .note) are taken out as Debian's own packages have them.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake.in
+                 ${PROJECT_BINARY_DIR}/package-tree.cmake @ONLY)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/package-tree.cmake)
+
+  # The Description names the capture tool, so a package without it is refused: a build that
+  # left it out (FFmpeg's libraries missing, tools/capture) makes no package at all.
+  if(NOT TARGET kestrune-capture)
+    set(CPACK_KESTRUNE_REFUSAL
+        "no package without kestrune-capture, which this build left out for want of FFmpeg's libraries: run scripts/install-deps.sh release, then configure again")
+  endif()
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-refusal.cmake)
 endif()
 
 include(CPack)

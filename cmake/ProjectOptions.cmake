@@ -6,6 +6,34 @@ elseif(MSVC)
   set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 endif()
 
+# The same commit builds to the same bytes in any folder: the source folder (and the build folder,
+# where it lies elsewhere) is written as a relative path in debug information, __FILE__ and the
+# like, so no binary records where it was built. The GNU build IDs, a hash of the whole program,
+# then agree too. Windows executables get no link time stamp either.
+if(NOT MSVC)
+  # C and C++ only: the Windows resource compiler takes no such option.
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>)
+  file(RELATIVE_PATH binary_from_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  if(binary_from_source MATCHES "^\\.\\./")
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>)
+  endif()
+endif()
+if(MINGW)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+# The native programs hardened as Debian builds its packages: fortified libc calls where the
+# compiler optimises, a stack protector, position-independent executables, and the relocations
+# resolved and made read-only at start-up. Left out of the sanitizer builds, whose runtimes
+# intercept the same calls.
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT KESTRUNE_SANITIZE)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2> -fstack-protector-strong)
+  add_link_options(-Wl,-z,relro,-z,now)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
+
 # Warnings and floating-point settings for the project's own targets.
 #
 # -ffp-contract=off keeps every platform from fusing multiplies and adds on its own, so the

@@ -15,6 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's wine launcher picks the 64-bit loader for 64-bit programs.
-find_program(KESTRUNE_WINE NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
+# Debian's wine launcher picks the 64-bit loader for 64-bit programs. Only the tests run what
+# is built: without Wine (the release command's packages) the programs are built, not run.
+find_program(KESTRUNE_WINE NAMES wine wine64)
+if(KESTRUNE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
+endif()

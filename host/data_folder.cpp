@@ -45,7 +45,8 @@ std::filesystem::path chooseDataFolder(const DataFolderPlaces& places) {
     return places.current;
 }
 
-std::filesystem::path findDataFolder(const char* given, const char* fromProgram) {
+std::filesystem::path findDataFolder(const char* given, const char* fromProgram,
+                                     const char* sourceFromProgram) {
     DataFolderPlaces places;
     std::error_code ec;
     if (given != nullptr) {
@@ -55,8 +56,8 @@ std::filesystem::path findDataFolder(const char* given, const char* fromProgram)
     if (fromProgram != nullptr) {
         places.besideProgram = folderBesideProgram(fromProgram);
     }
-#ifdef KESTRUNE_SOURCE_DATA_DIR
-    places.sourceTree = KESTRUNE_SOURCE_DATA_DIR;
-#endif
+    if (sourceFromProgram != nullptr) {
+        places.sourceTree = folderBesideProgram(sourceFromProgram);
+    }
     return chooseDataFolder(places);
 }

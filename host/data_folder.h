@@ -29,5 +29,9 @@ std::filesystem::path chooseDataFolder(const DataFolderPlaces& places);
 
 // chooseDataFolder over this process's real places: GIVEN (null when not given), the current
 // folder, the folder FROM_PROGRAM names relative to the executable's folder (from the install
-// layout, which differs per program), and this build's source tree's data/. Absolute and normal.
-std::filesystem::path findDataFolder(const char* given, const char* fromProgram);
+// layout, which differs per program), and this build's source tree's data/, which
+// SOURCE_FROM_PROGRAM names relative to the executable's folder in the build tree (null for
+// none). Both are relative so that no absolute path of the build machine ends up in a program,
+// which would make two builds of one commit in two folders differ. Absolute and normal.
+std::filesystem::path findDataFolder(const char* given, const char* fromProgram,
+                                     const char* sourceFromProgram);

@@ -4,13 +4,16 @@
 #   scripts/install-deps.sh run      building the native programs and running the effect
 #   scripts/install-deps.sh display  a virtual X server, for running it on a machine without one
 #   scripts/install-deps.sh web      building the web page and serving it on this machine
+#   scripts/install-deps.sh release  "run" and "web", and what the release's artifacts need: the
+#                                    capture tool's libraries, the package tools, the Windows
+#                                    cross compilers and the installer's compiler
 #   scripts/install-deps.sh test     all of the above, and everything the tests, the benchmarks,
 #                                    the packages and the Windows cross build need (the default)
 #   scripts/install-deps.sh --list GROUP   prints the group's own packages and installs nothing
 #                                    (the README's table of them is checked against it)
 #
 # scripts/run.sh asks for "run" (and "display" when there is no display), scripts/serve-web.sh
-# for "web", scripts/test.sh for "test". Runs apt-get as root, or through sudo. Safe to run
+# for "web", scripts/release.sh for "release", scripts/test.sh for "test". Runs apt-get as root, or through sudo. Safe to run
 # again: it installs only what is missing.
 set -euo pipefail
 
@@ -32,13 +35,21 @@ web_packages=(
   # web server that serves the page
   cmake ninja-build emscripten python3
 )
+release_packages=(
+  # the capture tool's video encoding, which the package must hold (FFmpeg's libraries)
+  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev
+  # the .deb's dependency list and the zip
+  dpkg-dev file zip
+  # the Windows cross build and the Windows setup program's compiler
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis
+)
 test_packages=(
   # the test suites and benchmarks
   libgtest-dev googletest libbenchmark-dev valgrind jq
   # the GL 1.1 layer's build over OpenGL ES 3 (the gles preset) and its tests
   libgles-dev
-  # the capture tool's video encoding (FFmpeg's libraries), and ffprobe for its tests
-  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev ffmpeg
+  # ffprobe for the capture tool's video tests (its libraries are the release's)
+  ffmpeg
   # the sanitizer and fuzzing builds
   clang libclang-rt-dev
   # the end-to-end tests: X11 client library, window manager, sound files, X settings
@@ -47,16 +58,17 @@ test_packages=(
   weston
   # the screensaver hack's tests: the real daemon, and the reader of its configuration file
   xscreensaver libxml2-utils
-  # the packages and their tests
-  zip dpkg-dev file desktop-file-utils libglib2.0-bin
-  # the Windows cross build, its setup program (NSIS) and Wine
-  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis wine wine64
+  # the packages and their tests: Debian's package checker, the AppStream validator, and the
+  # comparison that explains where two builds of the release differ
+  desktop-file-utils libglib2.0-bin lintian appstream diffoscope-minimal
+  # Wine, which runs the Windows cross build's tests
+  wine wine64
   # the web page's browser tests: Debian's chromium (node and npm: see below)
   chromium
 )
 
 usage() {
-  echo "usage: scripts/install-deps.sh [run | display | web | test] | --list run|display|web|test" >&2
+  echo "usage: scripts/install-deps.sh [run | display | web | release | test] | --list run|display|web|release|test" >&2
   exit 2
 }
 
@@ -65,6 +77,7 @@ if [ "${1:-}" = --list ]; then
     run) echo "${run_packages[*]}" ;;
     display) echo "${display_packages[*]}" ;;
     web) echo "${web_packages[*]}" ;;
+    release) echo "${release_packages[*]}" ;;
     test) echo "${test_packages[*]}" ;;
     *) usage ;;
   esac
@@ -76,8 +89,9 @@ case "$group" in
   run) packages=("${run_packages[@]}") ;;
   display) packages=("${display_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
+  release) packages=("${run_packages[@]}" "${web_packages[@]}" "${release_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${display_packages[@]}" "${web_packages[@]}"
-    "${test_packages[@]}") ;;
+    "${release_packages[@]}" "${test_packages[@]}") ;;
   *) usage ;;
 esac
 

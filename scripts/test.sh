@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the native suites (with a virtual X server for the
 # window tests), the gles build (the core through the GL 1.1 layer on OpenGL ES 3), the same
 # suites under the sanitizers, short fuzzing runs on the JPEG layer and
-# Texture::load, the Windows cross build under Wine, and the web page in headless chromium.
+# Texture::load, the Windows cross build under Wine, the web page in headless chromium, and the
+# release built twice to the same bytes.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
@@ -140,6 +141,21 @@ if build web; then
   run_web_tests
 else
   failed_stages+=("web build"); total_failed=$((total_failed + 1))
+fi
+
+echo "=== the release built twice in two clones, compared byte by byte"
+# scripts/check-reproducible.sh: two whole release builds of the commit (without their tests)
+# take a few minutes on two cores. It builds the commit, so uncommitted changes are not in it.
+release_skip=${KESTRUNE_RELEASE_SKIP:-}
+if ! cmake --build --preset windows-cross --target help 2>/dev/null | grep -q '^installer: '; then
+  echo "this tree has no installer target: the release is checked without the setup program"
+  release_skip=${release_skip:+$release_skip,}installer
+fi
+if KESTRUNE_RELEASE_SKIP=$release_skip JOBS=$jobs \
+     bash scripts/check-reproducible.sh "$root/build/reproducible"; then
+  total_passed=$((total_passed + 1))
+else
+  failed_stages+=(release); total_failed=$((total_failed + 1))
 fi
 
 echo

@@ -99,7 +99,8 @@ std::string homeFolder() {
 // name. When no place has them the current folder stays, and the core's fallbacks show.
 void enterDataFolder() {
     std::error_code ec;
-    fs::current_path(findDataFolder(nullptr, KESTRUNE_DATA_FROM_PROGRAM), ec);
+    fs::current_path(
+        findDataFolder(nullptr, KESTRUNE_DATA_FROM_PROGRAM, KESTRUNE_SOURCE_DATA_FROM_PROGRAM), ec);
 }
 
 } // namespace
@@ -164,6 +165,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(hackUsage(programName, ownPath(argv[0])).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", programName.c_str(), KESTRUNE_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (options.addToList) {

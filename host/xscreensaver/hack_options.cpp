@@ -31,7 +31,8 @@ struct HackOption {
 };
 const HackOption hackOptions[] = {{"root", false}, {"window", false}, {"window-id", true},
                                   {"delay", true}, {"fps", false},    {"sound", false},
-                                  {"help", false}, {"h", false},      {"add-to-list", false}};
+                                  {"help", false}, {"h", false},      {"add-to-list", false},
+                                  {"version", false}};
 
 const HackOption* findOption(const std::string& name) {
     for (const HackOption& option : hackOptions) {
@@ -125,6 +126,8 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             options->sound = true;
         } else if (name == "add-to-list") {
             options->addToList = true;
+        } else if (name == "version") {
+            options->version = true;
         } else { // --help or -h
             options->help = true;
         }
@@ -162,6 +165,7 @@ std::string hackUsage(const std::string& program, const std::string& installedPa
            "                      every other entry (a backup goes to ~/.xscreensaver.bak),\n"
            "                      and exit\n"
            "  --help              print this help and exit\n"
+           "  --version           print the version and exit\n"
            "\n"
            "Every option may be written with one dash too (-root, -window-id, -delay, -fps).\n"
            "SIGTERM and SIGINT end it by that signal after it has let go of the window; the end\n"

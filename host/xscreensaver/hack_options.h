@@ -19,6 +19,8 @@ struct HackOptions {
     bool help = false;
     // --add-to-list: put this hack into ~/.xscreensaver's programs and exit, drawing nothing.
     bool addToList = false;
+    // --version: print the program's name and version and exit.
+    bool version = false;
     // Microseconds from the start of one frame to the start of the next; 0 for no cap. The
     // default is a 60 Hz pace.
     std::int64_t delayMicroseconds = 16667;

@@ -13,7 +13,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
 fail_goes_on=1
 
 [ -f "$page" ] || { echo "FAIL: no manual page $page"; exit 1; }
-warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
+# Installed compressed, as man pages are; zcat -f passes a plain page through.
+warnings=$(zcat -f "$page" | groff -man -ww -z 2>&1) || fail "groff failed on $page"
 [ -z "$warnings" ] || fail "groff warns about $page:
 $warnings"
 errors=$(mktemp)

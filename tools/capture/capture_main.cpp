@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     if (!parseCaptureOptions(argc, argv, &options, &error)) {
         return fail(error, 2);
     }
-    if (options.help) {
-        std::fputs(captureUsage(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? captureUsage() : captureVersion(), stdout);
         return 0;
     }
 
@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
             return fail("the data folder \"" + options.dataDir + "\" does not exist", 1);
         }
     }
-    const fs::path dataDir = findDataFolder(
-        options.dataDirGiven ? options.dataDir.c_str() : nullptr, KESTRUNE_DATA_FROM_BIN);
+    const fs::path dataDir =
+        findDataFolder(options.dataDirGiven ? options.dataDir.c_str() : nullptr,
+                       KESTRUNE_DATA_FROM_BIN, KESTRUNE_SOURCE_DATA_FROM_BIN);
     if (!options.dataDirGiven && dataDir != fs::current_path()) {
         std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
     }

@@ -93,6 +93,10 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             options->help = true;
             return true;
         }
+        if (name == "--version") {
+            options->version = true;
+            return true;
+        }
         static const char* const valued[] = {"--frames", "--seconds", "--fps",
                                              "--size",   "--start",   "--out",
                                              "--video",  "--quality", "--data"};
@@ -215,8 +219,13 @@ const char* captureUsage() {
            "                 (default the current folder; an installed tool falls back to its\n"
            "                 own data folder when the current one has none of them)\n"
            "  --help         this text\n"
+           "  --version      the version\n"
            "\n"
            "The same options give byte-identical frames on the same Mesa build.\n"
            "Examples: kestrune-capture --frames 180 --size 320x240 --out clip\n"
            "          kestrune-capture --seconds 5 --size 1280x720 --video clip.mp4\n";
+}
+
+const char* captureVersion() {
+    return "kestrune-capture " KESTRUNE_VERSION "\n";
 }

@@ -24,6 +24,7 @@ struct CaptureOptions {
     std::string dataDir = ".";
     bool dataDirGiven = false;
     bool help = false;
+    bool version = false;
 };
 
 // Fills options from argv. On a bad argument returns false with a one-line message in error.
@@ -31,3 +32,6 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
 
 // The --help text.
 const char* captureUsage();
+
+// The --version line.
+const char* captureVersion();
