@@ -1,8 +1,9 @@
-// The screensaver's window procedure. Its window owns a rendering context made as the window
-// program makes its own (wgl_context.cpp). Full screen, any key, any click, or the mouse moved
-// more than a few pixels from where it first was, closes the window and so ends the program; in
-// a preview the input is not the screensaver's, and the program ends with its window, when the
-// parent goes away.
+// The screensaver's window: its class, the window (full screen, or a child of the preview's
+// parent), its showing, and its window procedure. The window owns a rendering context made as
+// the window program makes its own (win32_window.cpp). Full screen, any key, any click, or the
+// mouse moved more than a few pixels from where it first was, closes the window and so ends the
+// program; in a preview the input is not the screensaver's, and the program ends with its window,
+// when the parent goes away.
 #include <windows.h>
 
 #include <windowsx.h>
@@ -12,6 +13,8 @@
 #include "host/win32/win32_host.h"
 
 namespace {
+
+const char* const className = "KestruneScreensaver";
 
 RenderContext context;
 
@@ -43,15 +46,51 @@ bool mouseMovedAway(LPARAM position) {
 
 } // namespace
 
-void drawScreensaverFrame(HWND window) {
-    if (!runningFlag || context.renderContext == NULL) {
-        return;
+bool platform::prepareWindowing() {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = screensaverWindowProc;
+    windowClass.hInstance = programInstance;
+    windowClass.hIcon = LoadIconA(programInstance, MAKEINTRESOURCEA(1));
+    // Full screen the pointer is hidden (WM_SETCURSOR as well); a preview leaves it as it is.
+    windowClass.hCursor =
+        screensaverMode == ScreensaverMode::fullScreen ? NULL : LoadCursorA(NULL, IDC_ARROW);
+    windowClass.hbrBackground = NULL;
+    windowClass.lpszClassName = className;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+bool platform::createWindow() {
+    if (screensaverMode == ScreensaverMode::preview) {
+        RECT client = {};
+        if (!GetClientRect(previewParent, &client)) {
+            return false;
+        }
+        programWindow = CreateWindowExA(0, className, windowTitle, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                                        client.right, client.bottom, previewParent, NULL,
+                                        programInstance, NULL);
+    } else {
+        // The primary monitor, whose top left corner is the origin of the screen.
+        programWindow = CreateWindowExA(
+            WS_EX_TOPMOST, className, windowTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+            0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL, NULL,
+            programInstance, NULL);
     }
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    paintFrame(now.QuadPart);
-    SwapBuffers(context.deviceContext);
-    ValidateRect(window, NULL);
+    return programWindow != NULL;
+}
+
+void platform::showWindow() {
+    ShowWindow(programWindow, SW_SHOW);
+    if (screensaverMode == ScreensaverMode::fullScreen) {
+        SetForegroundWindow(programWindow);
+        SetFocus(programWindow);
+        ShowCursor(FALSE);
+    }
+    UpdateWindow(programWindow);
+}
+
+void drawScreensaverFrame(HWND window) {
+    paintAndSwap(window, context);
 }
 
 LRESULT CALLBACK screensaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

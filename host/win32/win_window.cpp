@@ -1,6 +1,7 @@
-// The window procedure of the one window and the rendering context it owns (wgl_context.cpp):
-// made on creation, the viewport on every size change, one frame per paint message once
-// the scene is set up, keys S and T, and the context's release on destruction.
+// kestrune.exe's window and the rendering context it owns (win32_window.cpp): the window class,
+// the window and its showing, then the window procedure: the context made on creation, the
+// viewport on every size change, one frame per paint message once the scene is set up, keys S
+// and T, and the context's release on destruction.
 #include <windows.h>
 
 #include "host/host_kit.h"
@@ -12,23 +13,48 @@ namespace {
 // is never released.
 RenderContext context;
 
+constexpr int windowOuterWidth = 640;
+constexpr int windowOuterHeight = 480;
+
 constexpr WPARAM keyS = 83;
 constexpr WPARAM keyT = 84;
 
-void paint(HWND window) {
-    // Before the scene is set up the window stays invalid and nothing is drawn.
-    if (!runningFlag) {
-        return;
-    }
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    paintFrame(now.QuadPart);
-    SwapBuffers(context.deviceContext);
-    // Validating the window is what retires the paint message; no paint structure is begun.
-    ValidateRect(window, NULL);
+} // namespace
+
+bool platform::prepareWindowing() {
+    WNDCLASSA windowClass = {};
+    // One private device context for the window's whole life; every width or height change
+    // repaints the whole window.
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = programInstance;
+    windowClass.hIcon = NULL;
+    windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    // No background brush: every frame covers the client area, so the system never erases it.
+    windowClass.hbrBackground = NULL;
+    windowClass.lpszMenuName = NULL;
+    windowClass.lpszClassName = windowTitle;
+    return RegisterClassA(&windowClass) != 0;
 }
 
-} // namespace
+// The window procedure takes the device context and makes the rendering context current
+// while this call runs (WM_CREATE); it fails the creation when it cannot.
+bool platform::createWindow() {
+    programWindow = CreateWindowExA(0, windowTitle, windowTitle,
+                                    WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, windowOuterWidth,
+                                    windowOuterHeight, NULL, NULL, programInstance, NULL);
+    return programWindow != NULL;
+}
+
+// The size message arrives inside ShowWindow, so the client size is stored before initScene.
+// The paint message that UpdateWindow sends renders nothing yet: runningFlag is still false.
+void platform::showWindow() {
+    ShowWindow(programWindow, SW_SHOW);
+    UpdateWindow(programWindow);
+}
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -54,7 +80,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_PAINT:
-        paint(window);
+        // Before the scene is set up the window stays invalid and nothing is drawn.
+        paintAndSwap(window, context);
         return 0;
     case WM_KEYDOWN:
         // Every key is consumed. Keys held with Alt arrive as system keys and take the
