@@ -1,7 +1,12 @@
 // kestrune.exe's window and the rendering context it owns (win32_window.cpp): the window class,
 // the window and its showing, then the window procedure: the context made on creation, the
 // viewport on every size change, one frame per paint message once the scene is set up, keys S
-// and T, and the context's release on destruction.
+// and T, the size Windows suggests for a display of another scale, and the context's release on
+// destruction.
+//
+// The program is per-monitor DPI aware (its manifest), so Windows never stretches its picture:
+// the window is 640 x 480 at 100 % and grows with the display's scale, drawn at the display's
+// own resolution.
 #include <windows.h>
 
 #include "host/host_kit.h"
@@ -15,9 +20,34 @@ RenderContext context;
 
 constexpr int windowOuterWidth = 640;
 constexpr int windowOuterHeight = 480;
+// The dots per inch of a display at 100 %.
+constexpr int unscaledDpi = 96;
 
 constexpr WPARAM keyS = 83;
 constexpr WPARAM keyT = 84;
+
+// The display's dots per inch as the system scales for it, read as the window is made:
+// GetDpiForSystem (Windows 10 1607 on, looked up since the program also runs on Windows 7),
+// otherwise the screen's LOGPIXELSX, which is the same number there.
+int systemDpi() {
+    using GetDpiForSystemCall = UINT(WINAPI*)();
+    const HMODULE user = GetModuleHandleA("user32.dll");
+    const auto getDpiForSystem = reinterpret_cast<GetDpiForSystemCall>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForSystem")));
+    int dpi = 0;
+    if (getDpiForSystem != nullptr) {
+        dpi = static_cast<int>(getDpiForSystem());
+    } else {
+        HDC screen = GetDC(NULL);
+        dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(NULL, screen);
+    }
+    return dpi > 0 ? dpi : unscaledDpi;
+}
+
+int scaled(int size, int dpi) {
+    return MulDiv(size, dpi, unscaledDpi);
+}
 
 } // namespace
 
@@ -40,12 +70,14 @@ bool platform::prepareWindowing() {
 }
 
 // The window procedure takes the device context and makes the rendering context current
-// while this call runs (WM_CREATE); it fails the creation when it cannot.
+// while this call runs (WM_CREATE); it fails the creation when it cannot. At 96 DPI the size
+// asked for is 640 x 480 exactly; at 200 % it is twice that, as large on the screen.
 bool platform::createWindow() {
-    programWindow = CreateWindowExA(0, windowTitle, windowTitle,
-                                    WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, windowOuterWidth,
-                                    windowOuterHeight, NULL, NULL, programInstance, NULL);
+    const int dpi = systemDpi();
+    programWindow = CreateWindowExA(
+        0, windowTitle, windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+        CW_USEDEFAULT, CW_USEDEFAULT, scaled(windowOuterWidth, dpi), scaled(windowOuterHeight, dpi),
+        NULL, NULL, programInstance, NULL);
     return programWindow != NULL;
 }
 
@@ -77,6 +109,15 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const int height = HIWORD(lParam);
         // The stored height keeps a 0; only the viewport replaces it.
         clientSizeChanged(width, height);
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a display of another scale (or the scale changed): the rectangle Windows
+        // suggests keeps the window as large on the screen as before; the size message that
+        // follows sets the viewport.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, NULL, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_PAINT:
