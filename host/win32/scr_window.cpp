@@ -1,9 +1,9 @@
-// The screensaver's window: its class, the window (full screen, or a child of the preview's
-// parent), its showing, and its window procedure. The window owns a rendering context made as
-// the window program makes its own (win32_window.cpp). Full screen, any key, any click, or the
-// mouse moved more than a few pixels from where it first was, closes the window and so ends the
-// program; in a preview the input is not the screensaver's, and the program ends with its window,
-// when the parent goes away.
+// The screensaver's window: its class, the window (full screen over every monitor, or a child
+// of the preview's parent), its showing, and its window procedure. The window owns a rendering
+// context made as the window program makes its own (win32_window.cpp). Full screen, any key, any
+// click, the mouse moved more than a few pixels from where it first was, or another window
+// taking the activation closes the window and so ends the program; in a preview the input is not
+// the screensaver's, and the program ends with its window, when the parent goes away.
 #include <windows.h>
 
 #include <windowsx.h>
@@ -70,10 +70,14 @@ bool platform::createWindow() {
                                         client.right, client.bottom, previewParent, NULL,
                                         programInstance, NULL);
     } else {
-        // The primary monitor, whose top left corner is the origin of the screen.
+        // One window over the whole virtual screen, every monitor, so that none shows the
+        // desktop: one rendering context and one picture across them, as the system's own
+        // screensavers draw. Its corner is the leftmost and topmost monitor's, which is left of
+        // or above the primary's origin when such a monitor is there.
         programWindow = CreateWindowExA(
-            WS_EX_TOPMOST, className, windowTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-            0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL, NULL,
+            WS_EX_TOPMOST, className, windowTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+            GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), NULL, NULL,
             programInstance, NULL);
     }
     return programWindow != NULL;
@@ -131,6 +135,15 @@ LRESULT CALLBACK screensaverWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
         if (fullScreen()) {
+            endScreensaver(window);
+            return 0;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        // Another program's window took the activation (a click on it, a window that came up,
+        // a switch of task): keys would no longer reach the screensaver, so it ends, as a user
+        // who turned to another window expects.
+        if (fullScreen() && wParam == FALSE) {
             endScreensaver(window);
             return 0;
         }
