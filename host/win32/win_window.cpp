@@ -45,6 +45,17 @@ int systemDpi() {
     return dpi > 0 ? dpi : unscaledDpi;
 }
 
+// The dots per inch of the monitor the window is on: GetDpiForWindow where there is one (Windows
+// 10 1607 on); before, the system's scale stands for every monitor.
+int windowDpi(HWND window, int systemScale) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    const HMODULE user = GetModuleHandleA("user32.dll");
+    const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
+    const int dpi = getDpiForWindow != nullptr ? static_cast<int>(getDpiForWindow(window)) : 0;
+    return dpi > 0 ? dpi : systemScale;
+}
+
 int scaled(int size, int dpi) {
     return MulDiv(size, dpi, unscaledDpi);
 }
@@ -78,7 +89,19 @@ bool platform::createWindow() {
         0, windowTitle, windowTitle, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
         CW_USEDEFAULT, CW_USEDEFAULT, scaled(windowOuterWidth, dpi), scaled(windowOuterHeight, dpi),
         NULL, NULL, programInstance, NULL);
-    return programWindow != NULL;
+    if (programWindow == NULL) {
+        return false;
+    }
+    // Placed on a monitor of another scale than the system's (started from a shortcut there,
+    // say): Windows sends no WM_DPICHANGED for a window being made, so it is sized for its
+    // monitor here, before it shows.
+    const int monitorDpi = windowDpi(programWindow, dpi);
+    if (monitorDpi != dpi) {
+        SetWindowPos(programWindow, NULL, 0, 0, scaled(windowOuterWidth, monitorDpi),
+                     scaled(windowOuterHeight, monitorDpi),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return true;
 }
 
 // The size message arrives inside ShowWindow, so the client size is stored before initScene.
