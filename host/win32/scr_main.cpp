@@ -1,5 +1,5 @@
-// kestrune.scr's entry point and its platform steps for the shared start-up order
-// (host/host_kit.h). Windows starts a screensaver from wherever it is installed (System32, say),
+// kestrune.scr's entry point and its loop, for the shared start-up order (host/host_kit.h);
+// its window is in scr_window.cpp. Windows starts a screensaver from wherever it is installed,
 // so it first enters its own folder, where its data files are; then the command line chooses
 // full screen, a preview in a window given, the settings box, or nothing.
 //
