@@ -8,10 +8,12 @@
 #
 # Scenarios:
 #   monitors  one 1600 x 600 X screen split by RandR into two 800 x 600 monitors, which Wine reads
-#             through Xinerama (UseXRandR=N): the probe sees two; /s covers both (one window of
-#             1600 x 600 at the origin, the effect on each half of a screenshot of the whole
-#             screen, not the root window's black and white weave); a move on the second
-#             monitor ends it; started again, another window taking the activation ends it
+#             through Xinerama (UseXRandR=N): the primary on the right, the second one left of
+#             it, so that the virtual screen starts left of the primary's origin, at -800. The
+#             probe sees them so; /s covers both (one window over the whole X screen, the effect
+#             on each half of a screenshot of it, not the root window's black and white weave);
+#             a move on the second monitor ends it; started again, another window taking the
+#             activation ends it
 #   scaled    LogPixels 192 (HKCU\Control Panel\Desktop, which Wine 8 reads as the system's
 #             scale): kestrune.exe's window is 1280 x 960, twice the 640 x 480 of 96 DPI, and
 #             the X window it draws in is its client area, pixel for pixel
@@ -150,36 +152,40 @@ violet_pixels() {
 case "$scenario" in
 monitors)
   own_display 1600x600
-  xrandr --setmonitor kestrune-left 800/211x600/158+0+0 screen >/dev/null ||
+  # The monitor with the screen's output comes first in Xinerama's list, and Wine takes the
+  # first as the primary, at the origin of the desktop.
+  xrandr --setmonitor kestrune-primary 800/211x600/158+800+0 screen >/dev/null ||
     fail "this X server cannot split its screen into monitors (RandR 1.5)"
-  xrandr --setmonitor kestrune-right 800/211x600/158+800+0 none >/dev/null ||
+  xrandr --setmonitor kestrune-second 800/211x600/158+0+0 none >/dev/null ||
     fail "no second monitor"
   own_prefix 'HKCU\Software\Wine\X11 Driver|UseXRandR|REG_SZ|N'
   "$wine" "$probe" monitors | tr -d '\r' >"$work/monitors"
   cat "$work/monitors"
   [ "$(head -n 1 "$work/monitors")" = "monitors 2" ] || fail "Wine does not see two monitors"
-  grep -qx 'monitor 800x600+800+0' "$work/monitors" || fail "no monitor at 800,0"
-  grep -qx 'virtual 1600x600+0+0' "$work/monitors" || fail "the virtual screen is not 1600 x 600"
+  grep -qx 'monitor 800x600+0+0' "$work/monitors" || fail "no primary monitor at the origin"
+  grep -qx 'monitor 800x600-800+0' "$work/monitors" || fail "no monitor left of the primary"
+  grep -qx 'virtual 1600x600-800+0' "$work/monitors" ||
+    fail "the virtual screen is not 1600 x 600 from -800"
   install_program "$screensaver" kestrune.scr
 
-  # Covering both, and a move on the second monitor ends it. The pointer starts there; a jolt of
-  # 2 pixels leaves it running.
-  xdotool mousemove 1200 300
+  # Covering both, and a move on the second monitor (the left half of the X screen) ends it. The
+  # pointer starts there; a jolt of 2 pixels leaves it running.
+  xdotool mousemove 400 300
   start_program kestrune.scr /s
   window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || exit 1
   geometry=$(geometry_of "$window")
-  [ "$geometry" = 1600x600+0+0 ] || fail "the window is $geometry, the two monitors 1600x600+0+0"
+  [ "$geometry" = 1600x600+0+0 ] || fail "the window is $geometry, the X screen 1600x600+0+0"
   sleep 1
   import -window root "$work/monitors.png" || fail "no screenshot"
   left=$(drawn_share "$work/monitors.png" 800x600+0+0)
   right=$(drawn_share "$work/monitors.png" 800x600+800+0)
-  echo "share of drawn pixels: first monitor $left %, second monitor $right %"
-  [ "$left" -ge 20 ] || fail "the first monitor shows the desktop ($left % drawn)"
-  [ "$right" -ge 20 ] || fail "the second monitor shows the desktop ($right % drawn)"
-  xdotool mousemove 1202 300
+  echo "share of drawn pixels: second monitor (left) $left %, primary (right) $right %"
+  [ "$left" -ge 20 ] || fail "the second monitor shows the desktop ($left % drawn)"
+  [ "$right" -ge 20 ] || fail "the primary monitor shows the desktop ($right % drawn)"
+  xdotool mousemove 402 300
   sleep 2
   kill -0 "$wine_pid" 2>/dev/null || fail "a move of 2 pixels ended it"
-  xdotool mousemove 1400 450
+  xdotool mousemove 200 450
   expect_end "a move on the second monitor" 10
 
   # Another window takes the activation: the probe's, which the screensaver covers, given the

@@ -6,8 +6,9 @@
 //                                virtual screen
 //   screen-probe window CLASS    waits up to 60 s for a top-level window of CLASS, then
 //                                "window WxH+X+Y" (its whole rectangle) and "client WxH"
-//   screen-probe taker SECONDS   shows a small window captioned "Kestrune focus taker" for
-//                                SECONDS, for the test to give the activation to
+//   screen-probe taker SECONDS   shows a small window captioned "Kestrune focus taker" on the
+//                                leftmost monitor for SECONDS, for the test to give the
+//                                activation to
 //
 // The probe declares itself DPI aware, so that on a scaled display it reads the pixels the
 // screen has, not the figures Windows would scale down for a program that knows no DPI.
@@ -70,8 +71,10 @@ int taker(int seconds) {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = "KestruneFocusTaker";
     RegisterClassA(&windowClass);
+    // Near the virtual screen's left edge: on the leftmost monitor, wherever the primary is.
     HWND shown = CreateWindowExA(0, windowClass.lpszClassName, "Kestrune focus taker",
-                                 WS_POPUP | WS_VISIBLE, 1000, 100, 200, 150, NULL, NULL,
+                                 WS_POPUP | WS_VISIBLE, GetSystemMetrics(SM_XVIRTUALSCREEN) + 200,
+                                 GetSystemMetrics(SM_YVIRTUALSCREEN) + 100, 200, 150, NULL, NULL,
                                  windowClass.hInstance, NULL);
     if (shown == NULL) {
         return 1;
