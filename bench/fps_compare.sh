@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source scripts/await_window.sh
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/virtual_display.sh
   start_virtual_display 1024x768 || { echo "could not start a virtual X server"; exit 1; }
@@ -37,13 +38,8 @@ measure() {
   (cd "$root/data" 2>/dev/null || cd "$root"; exec "$program") 2>/dev/null &
   local pid=$!
   pids+=("$pid")
-  local window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "no window from $program" >&2; exit 1; }
+  local window
+  window=$(await_window_of "$pid" --onlyvisible) || { echo "no window from $program" >&2; exit 1; }
   local changes
   changes=$(mktemp)
   xprop -spy -id "$window" WM_NAME >"$changes" 2>/dev/null &
@@ -64,7 +60,7 @@ measure() {
 }
 
 effect=$(measure "$root/build/native/host/sdl/kestrune")
-empty=$(measure "$root/build/native/host/sdl/kestrune-empty-loop")
+empty=$(measure "$root/build/native/bench/kestrune-empty-loop")
 echo "kestrune:            $effect frames per second"
 echo "kestrune-empty-loop: $empty frames per second"
 awk -v a="$effect" -v b="$empty" 'BEGIN { printf "ratio (effect / empty loop): %.3f\n", a / b }'

@@ -43,6 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source scripts/await_window.sh
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/virtual_display.sh
   start_virtual_display 1024x768 || { echo "heap_launches.sh: could not start a virtual X server" >&2; exit 1; }
@@ -70,16 +71,12 @@ minor_faults() {
 
 # One launch of PROGRAM: prints "faults/s brk/s frames/s faults/frame".
 measure() {
-  local program=$1 pid window="" spy changes=$work/changes perf_out=$work/perf
+  local program=$1 pid window spy changes=$work/changes perf_out=$work/perf
   (cd "$root/data" && exec "$program") >/dev/null 2>&1 &
   pid=$!
   pids+=("$pid")
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "heap_launches.sh: no window from $program" >&2; exit 1; }
+  window=$(await_window_of "$pid" --onlyvisible) ||
+    { echo "heap_launches.sh: no window from $program" >&2; exit 1; }
   : >"$changes"
   xprop -spy -id "$window" WM_NAME >"$changes" 2>/dev/null &
   spy=$!

@@ -1,5 +1,6 @@
 // What the three start-up loads cost, per data file, on a real (headless Mesa) context:
 // decoding alone, mipmap building alone, and the whole Texture::load.
+#include "core/data_files.h"
 #include "core/opengl.h"
 #include "host/headless/headless_context.h"
 #include "textures/jpeg_file.h"
@@ -11,10 +12,8 @@
 
 namespace {
 
-const char* const dataFiles[] = {"metal2.jpg", "envmap.jpg", "lens.jpg"};
-
 std::string dataPath(int index) {
-    return std::string(KESTRUNE_DATA_DIR) + "/" + dataFiles[index];
+    return std::string(KESTRUNE_DATA_DIR) + "/" + textureFiles[index];
 }
 
 bool contextReady() {
@@ -33,7 +32,7 @@ void BM_decode(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(image.pixels.get());
     }
-    state.SetLabel(dataFiles[state.range(0)]);
+    state.SetLabel(textureFiles[state.range(0)]);
 }
 
 void BM_mipmaps(benchmark::State& state) {
@@ -56,7 +55,7 @@ void BM_mipmaps(benchmark::State& state) {
         glFinish();
     }
     glDeleteTextures(1, &name);
-    state.SetLabel(dataFiles[state.range(0)]);
+    state.SetLabel(textureFiles[state.range(0)]);
 }
 
 void BM_load(benchmark::State& state) {
@@ -73,7 +72,7 @@ void BM_load(benchmark::State& state) {
         }
         glFinish();
     }
-    state.SetLabel(dataFiles[state.range(0)]);
+    state.SetLabel(textureFiles[state.range(0)]);
 }
 
 } // namespace

@@ -8,9 +8,8 @@
 # the headless context, which Windows builds lack).
 include(GNUInstallDirs)
 
-set(kestrune_data_files metal2.jpg envmap.jpg lens.jpg zintloop.wav)
 set(kestrune_data_paths)
-foreach(name IN LISTS kestrune_data_files)
+foreach(name IN LISTS KESTRUNE_DATA_FILES)
   if(EXISTS ${PROJECT_SOURCE_DIR}/data/${name})
     list(APPEND kestrune_data_paths ${PROJECT_SOURCE_DIR}/data/${name})
   else()
@@ -61,6 +60,10 @@ if(TARGET kestrune-hack)
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRUNE_HACK_DIR}/kestrune\")")
   install(FILES ${PROJECT_SOURCE_DIR}/host/xscreensaver/kestrune.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+  # Its own page under its build name; the settings dialog's Documentation button asks man for
+  # the installed name, kestrune, whose page (the window program's) has a section on the hack.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/man/kestrune-hack.6
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -25,7 +25,7 @@ else()
   # and its DRI driver; the capture tool asks EGL for Mesa's surfaceless platform, which only
   # Mesa's EGL vendor and the same driver provide. Without them the programs start and fail.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libegl-mesa0, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with OpenGL 1.1,\nwith a looping sound. Includes kestrune-capture, which renders the effect\noffscreen into numbered PNG frames or a video (.mp4, .webm or .gif), and the\neffect as an XScreenSaver hack.")
 endif()

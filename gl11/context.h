@@ -9,6 +9,7 @@
 
 #include "gl11/entry_points.h"
 #include "gl11/matrix.h"
+#include "gl11/mipmaps.h"
 
 #include <unordered_map>
 #include <vector>
@@ -44,8 +45,18 @@ struct Batch {
     int count = 0;
 };
 
+// A texture name of the layer's own and what it holds. The GLES texture behind it is made when
+// first needed; the parameters and the levels given are kept, so that after a lost context
+// (reopen) the same texture can be made again on the new one.
 struct TextureRecord {
     bool complete = false; // every level a mipmapping filter reads is given
+    GLuint object = 0;     // the GLES texture, 0 until one is made
+    GLint minFilter = 0x2702; // GL_NEAREST_MIPMAP_LINEAR
+    GLint magFilter = 0x2601; // GL_LINEAR
+    GLint wrapS = 0x2901;     // GL_REPEAT
+    GLint wrapT = 0x2901;
+    GLenum format = 0;
+    std::vector<MipLevel> levels;
 };
 
 struct Context {
@@ -86,6 +97,7 @@ struct Context {
     // Textures.
     GLuint boundTexture = 0;
     std::unordered_map<GLuint, TextureRecord> textures;
+    GLuint nextTextureName = 1;
 
     // The frame's stream and its batches.
     std::vector<StreamVertex> stream;
@@ -109,6 +121,13 @@ void drawPending();
 void rendererClear(GLbitfield mask, const float colour[4], bool depthMask);
 void rendererViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void rendererBindForUpload(GLuint texture);
+
+// The GLES texture behind a layer's texture name, made (with its parameters) when there is none
+// yet; 0 for the name 0 (textures.cpp).
+GLuint textureObject(GLuint name);
+// Makes every texture again on a new context, from the parameters and levels its record kept
+// (textures.cpp). The old objects went with the old context.
+void remakeTextures();
 
 // Logs, once per function and value, a value the layer does not implement (stderr).
 void reportUnsupported(const char* function, unsigned value);

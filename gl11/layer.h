@@ -9,6 +9,12 @@ namespace gl11 {
 // reason in lastError(), when the context cannot run it. Resets the GL 1.1 state to its
 // defaults (identity matrices, white colour, nothing enabled but what GL enables).
 bool open();
+// After the context was lost and given back (WebGL's webglcontextrestored), or replaced by a
+// new one made current: makes the program and buffers again, and every texture from the
+// parameters and mipmap levels the layer kept, and sets the last viewport again. The GL 1.1
+// state (matrices, enables, colours, texture names) carries on as it was. The lost context's
+// objects are not deleted: they went with it. False, with lastError(), as for open().
+bool reopen();
 // Draws everything collected since the last flush. Call after renderFrame, before the swap or
 // the read-back.
 void flush();

@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -46,6 +47,9 @@ struct Renderer {
     GLuint buffer = 0;
     GLsizeiptr capacity = 0;
     GLint texturedLocation = -1;
+    // The last viewport given, set again on a context that was lost and given back.
+    bool viewportGiven = false;
+    GLint viewport[4] = {0, 0, 0, 0};
     // What GLES has now, so that a batch sets only what differs from the one before.
     DrawState applied;
     bool appliedTextured = false;
@@ -112,7 +116,7 @@ void apply(const DrawState& s) {
         renderer.appliedTextured = s.textured;
     }
     if (s.textured) {
-        bindTexture(s.texture);
+        bindTexture(textureObject(s.texture));
     }
 }
 
@@ -123,11 +127,9 @@ void forgetApplied() {
     renderer.appliedTexture = 0;
 }
 
-} // namespace
-
-bool open() {
-    close();
-    resetContext();
+// The program, the vertex array and the stream's buffer on the current context, and GL 1.1's
+// initial state on the GLES side, whatever the context had.
+bool makeObjects() {
     renderer.error.clear();
     std::string log;
     const GLuint vertexShader = compile(GL_VERTEX_SHADER, vertexSource, &log);
@@ -190,6 +192,32 @@ bool open() {
     return true;
 }
 
+} // namespace
+
+bool open() {
+    close();
+    resetContext();
+    return makeObjects();
+}
+
+bool reopen() {
+    // The lost context's objects went with it: they are forgotten, not deleted.
+    Renderer kept;
+    kept.viewportGiven = renderer.viewportGiven;
+    std::copy(renderer.viewport, renderer.viewport + 4, kept.viewport);
+    renderer = kept;
+    if (!makeObjects()) {
+        return false;
+    }
+    remakeTextures();
+    if (renderer.viewportGiven) {
+        ::glViewport(renderer.viewport[0], renderer.viewport[1], renderer.viewport[2],
+                     renderer.viewport[3]);
+    }
+    context().drawStateStale = true;
+    return true;
+}
+
 void flush() {
     drawPending();
 }
@@ -248,6 +276,11 @@ void rendererClear(GLbitfield mask, const float colour[4], bool depthMask) {
 }
 
 void rendererViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    renderer.viewportGiven = true;
+    renderer.viewport[0] = x;
+    renderer.viewport[1] = y;
+    renderer.viewport[2] = width;
+    renderer.viewport[3] = height;
     if (renderer.open) {
         ::glViewport(x, y, width, height);
     }

@@ -1,38 +1,88 @@
-// Texture names, parameters and images. Names are GLES's own; an image is built into its
-// mipmap levels on the CPU (gl11/mipmaps.h) and each level given to GLES.
+// Texture names, parameters and images. Names are the layer's own, each backed by a GLES
+// texture; an image is built into its mipmap levels on the CPU (gl11/mipmaps.h) and each level
+// given to GLES. The record keeps the parameters and the levels, so that a context that was
+// lost and given back (a GPU reset, a browser dropping it) gets the same textures again.
 #include "gl11/context.h"
 #include "gl11/mipmaps.h"
 
 #include <GLES3/gl3.h>
+
+#include <utility>
 
 namespace gl11 {
 
 namespace {
 constexpr GLint gluInvalidEnum = 100900;
 constexpr GLint gluInvalidValue = 100901;
+
+// A GLES texture with the record's parameters and levels, bound for upload.
+GLuint makeObject(TextureRecord* record) {
+    ::glGenTextures(1, &record->object);
+    rendererBindForUpload(record->object);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, record->minFilter);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, record->magFilter);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, record->wrapS);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, record->wrapT);
+    if (!record->levels.empty()) {
+        ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (std::size_t level = 0; level < record->levels.size(); ++level) {
+            const MipLevel& m = record->levels[level];
+            ::glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
+                           static_cast<GLint>(record->format), m.width, m.height, 0,
+                           record->format, GL_UNSIGNED_BYTE, m.texels.data());
+        }
+    }
+    return record->object;
+}
+
 } // namespace
 
+GLuint textureObject(GLuint name) {
+    if (name == 0) {
+        return 0;
+    }
+    TextureRecord& record = context().textures[name];
+    return record.object != 0 ? record.object : makeObject(&record);
+}
+
+void remakeTextures() {
+    for (auto& entry : context().textures) {
+        entry.second.object = 0;
+        if (entry.first != 0) {
+            makeObject(&entry.second);
+        }
+    }
+    rendererBindForUpload(0);
+}
+
 void glGenTextures(GLsizei count, GLuint* names) {
-    ::glGenTextures(count, names);
+    Context& c = context();
     for (GLsizei i = 0; i < count; ++i) {
-        context().textures[names[i]] = TextureRecord{};
+        while (c.nextTextureName == 0 || c.textures.count(c.nextTextureName) != 0) {
+            ++c.nextTextureName; // a name bound before it was generated is taken
+        }
+        names[i] = c.nextTextureName++;
+        c.textures[names[i]] = TextureRecord{};
     }
 }
 
 void glDeleteTextures(GLsizei count, const GLuint* names) {
     drawPending();
     Context& c = context();
+    rendererBindForUpload(0);
     for (GLsizei i = 0; i < count; ++i) {
-        if (names[i] == 0) {
+        const auto record = names[i] != 0 ? c.textures.find(names[i]) : c.textures.end();
+        if (record == c.textures.end()) {
             continue;
         }
-        c.textures.erase(names[i]);
+        if (record->second.object != 0) {
+            ::glDeleteTextures(1, &record->second.object);
+        }
+        c.textures.erase(record);
         if (c.boundTexture == names[i]) {
             c.boundTexture = 0; // a bound texture's deletion binds the default one
         }
     }
-    rendererBindForUpload(0);
-    ::glDeleteTextures(count, names);
     c.drawStateStale = true;
 }
 
@@ -76,7 +126,23 @@ void glTexParameterf(GLenum target, GLenum name, GLfloat value) {
         return;
     }
     drawPending();
-    rendererBindForUpload(context().boundTexture);
+    Context& c = context();
+    TextureRecord& record = c.textures[c.boundTexture];
+    switch (name) {
+    case GL_TEXTURE_WRAP_S:
+        record.wrapS = static_cast<GLint>(v);
+        break;
+    case GL_TEXTURE_WRAP_T:
+        record.wrapT = static_cast<GLint>(v);
+        break;
+    case GL_TEXTURE_MAG_FILTER:
+        record.magFilter = static_cast<GLint>(v);
+        break;
+    default:
+        record.minFilter = static_cast<GLint>(v);
+        break;
+    }
+    rendererBindForUpload(textureObject(c.boundTexture));
     ::glTexParameteri(GL_TEXTURE_2D, name, static_cast<GLint>(v));
 }
 
@@ -103,17 +169,20 @@ GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint heig
         return gluInvalidValue;
     }
     Context& c = context();
-    const std::vector<MipLevel> levels = buildMipmaps(static_cast<const unsigned char*>(data),
-                                                      width, height, bytes, c.unpackAlignment);
+    std::vector<MipLevel> levels = buildMipmaps(static_cast<const unsigned char*>(data), width,
+                                                height, bytes, c.unpackAlignment);
     drawPending();
-    rendererBindForUpload(c.boundTexture);
+    TextureRecord& record = c.textures[c.boundTexture];
+    rendererBindForUpload(textureObject(c.boundTexture));
     ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t level = 0; level < levels.size(); ++level) {
         ::glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(format),
                        levels[level].width, levels[level].height, 0, format, GL_UNSIGNED_BYTE,
                        levels[level].texels.data());
     }
-    c.textures[c.boundTexture].complete = true;
+    record.format = format;
+    record.levels = std::move(levels);
+    record.complete = true;
     c.drawStateStale = true;
     return 0;
 }

@@ -1,9 +1,33 @@
-// Where a Linux program finds the installed data files when its current folder is not theirs:
-// the capture tool and the screensaver hack, which are started from anywhere.
+// Where a Linux program finds its data files when it may be started from any folder: the
+// capture tool and the screensaver hack. Both enter the folder found, since the core opens the
+// files by bare name. (The window programs do not search: they use the current folder, which
+// the launcher or Explorer has made the data folder.)
 #pragma once
 
 #include <filesystem>
 
-// The folder that RELATIVE names from the folder holding this program's executable, made
-// normal; empty when the executable's own path cannot be read.
-std::filesystem::path folderBesideProgram(const char* relative);
+// The places looked at, in the order they are tried. An empty path is a place that is not
+// there for this program.
+struct DataFolderPlaces {
+    // Named by the user (the capture tool's --data): taken as it is, whatever it holds, so that
+    // a folder that lacks a file is reported rather than silently replaced.
+    std::filesystem::path given;
+    // The current folder: where a user who runs a program beside its files expects them read.
+    std::filesystem::path current;
+    // The install layout's data folder, found relative to the program's own executable: so an
+    // installed or unpacked program works from anywhere (a daemon starts the hack in $HOME).
+    std::filesystem::path besideProgram;
+    // The source tree's data/ of the build that made the program, for one run from its build
+    // tree, which has no install layout around it.
+    std::filesystem::path sourceTree;
+};
+
+// The first of the places that holds at least one of the data files (core/data_files.h), the
+// given folder before all without looking; the current folder when none does, where the core's
+// fallbacks (the checkerboard, no sound) then show.
+std::filesystem::path chooseDataFolder(const DataFolderPlaces& places);
+
+// chooseDataFolder over this process's real places: GIVEN (null when not given), the current
+// folder, the folder FROM_PROGRAM names relative to the executable's folder (from the install
+// layout, which differs per program), and this build's source tree's data/. Absolute and normal.
+std::filesystem::path findDataFolder(const char* given, const char* fromProgram);

@@ -4,6 +4,7 @@
 //   runHost            the start-up order, the event loop and the shutdown
 //   paintFrame         one frame from a counter reading (the host swaps after it)
 //   clientSizeChanged  every client size the host learns of
+//   setProjectionAspect  a picture that follows the window's shape (the page only)
 //   toggleSound, setTextureFlag   the S and T keys
 //   pauseFrameClock, resumeFrameClock   around a stretch in which nothing is drawn
 //   debugTrace         the one log line
@@ -24,9 +25,6 @@ inline constexpr const char* initFailureText = "Failed to initialize the visual 
 
 // The window's class name and its caption until the first frame-rate caption.
 inline constexpr const char* windowTitle = "Kestrune";
-
-// The sound loop's file, opened by bare name from the current directory.
-inline constexpr const char* soundFileName = "zintloop.wav";
 
 // --- Start-up, loop and shutdown ---
 
@@ -77,6 +75,12 @@ void clientSizeChanged(int width, int height);
 // viewport stays valid. The projection is not touched: it keeps the aspect ratio of the size at
 // start-up.
 void resizeViewport(int width, int height);
+
+// Gives the projection the aspect ratio of WIDTH x HEIGHT (a height of 0 counts as 1), between
+// frames, with the rendering context current. For a host whose picture follows its window's
+// shape (the page, on a resize or a rotation); the desktop window programs never call it, so
+// their picture keeps the aspect of the size at start-up and stretches with the window.
+void setProjectionAspect(int width, int height);
 
 // Key S: stops the loop, or starts it again from its first sample.
 void toggleSound();

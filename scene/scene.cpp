@@ -1,6 +1,7 @@
 // The scene's spine: one-time GL set-up and the per-frame driver.
 #include "scene/scene.h"
 
+#include "core/data_files.h"
 #include "core/host.h"
 #include "core/opengl.h"
 #include "effects/arc.h"
@@ -19,24 +20,28 @@ float spinAngle = 0.0f;
 constexpr int captionPeriod = 20;
 } // namespace
 
-bool initScene() {
-    glViewport(0, 0, windowWidth, windowHeight);
+void setProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A zero height (a minimised window) would divide by zero; use 1 as the viewport does.
-    const int aspectHeight = windowHeight != 0 ? windowHeight : 1;
-    gluPerspective(55.0, static_cast<double>(windowWidth) / static_cast<double>(aspectHeight), 1.0,
+    const int aspectHeight = height != 0 ? height : 1;
+    gluPerspective(55.0, static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0,
                    20.0);
     glMatrixMode(GL_MODELVIEW);
+}
+
+bool initScene() {
+    glViewport(0, 0, windowWidth, windowHeight);
+    setProjection(windowWidth, windowHeight);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -3.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_DEPTH_TEST);
 
     // Loaded last, sparkTexture stays bound into the first frame.
-    floorTexture.load("metal2.jpg");
-    environmentTexture.load("envmap.jpg");
-    sparkTexture.load("lens.jpg");
+    floorTexture.load(floorTextureFile);
+    environmentTexture.load(environmentTextureFile);
+    sparkTexture.load(sparkTextureFile);
 
     seedArc();
     startSound();

@@ -20,6 +20,8 @@ run_packages=(
   # OpenGL, GLU and EGL with Mesa's drivers, SDL2, TurboJPEG and libpng
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
   libsdl2-dev libturbojpeg0-dev libpng-dev
+  # the window's title bar on Wayland (libdecor's plugin, which SDL's libdecor only recommends)
+  libdecor-0-plugin-1-cairo
 )
 display_packages=(
   # the virtual X server, the window lookup and the screenshot
@@ -41,6 +43,8 @@ test_packages=(
   clang libclang-rt-dev
   # the end-to-end tests: X11 client library, window manager, sound files, X settings
   x11-xserver-utils sox libx11-dev openbox
+  # the Wayland tests: a compositor nested on the test's X server
+  weston
   # the screensaver hack's tests: the real daemon, and the reader of its configuration file
   xscreensaver libxml2-utils
   # the packages and their tests

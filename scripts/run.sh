@@ -43,14 +43,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 
 (cd data && exec "$program" "$@") &
 program_pid=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -z "$window" ]; then
+source scripts/await_window.sh
+if ! window=$(await_window_of "$program_pid" --onlyvisible); then
   echo "The effect did not open its window."
   exit 1
 fi

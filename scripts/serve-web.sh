@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the web page (the `web` preset, into build/web/site) and serves that folder on this
-# machine only, at http://127.0.0.1:PORT/kestrune.html, until Ctrl+C.
+# machine only, at http://127.0.0.1:PORT/, until Ctrl+C.
 #
 #   scripts/serve-web.sh [--port N]     the port: --port, else $PORT, else 8080
 #
 # Installs the missing Debian packages first (as root or through sudo): Emscripten and Python.
-# Python's web server sends each file with its type fixed here, application/wasm for the
-# WebAssembly (browsers compile it while it downloads only then), and asks the browser not to
-# keep old copies, so a rebuild shows on the next reload.
+# The server (scripts/serve_site.py) sends each file with its type, application/wasm for the
+# WebAssembly (browsers compile it while it downloads only then), the build's precompressed
+# copies where the browser takes them, files only from inside the folder, and asks the browser
+# to check for a newer copy on every load, so a rebuild shows on the next reload.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,46 +37,4 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web -j "${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 
-exec python3 - "$port" build/web/site <<'PYTHON'
-import functools
-import http.server
-import sys
-
-port, folder = int(sys.argv[1]), sys.argv[2]
-
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {
-        ".html": "text/html; charset=utf-8",
-        ".js": "text/javascript; charset=utf-8",
-        ".wasm": "application/wasm",
-        ".jpg": "image/jpeg",
-        ".wav": "audio/wav",
-        ".png": "image/png",
-        "": "application/octet-stream",
-    }
-
-    def do_GET(self):
-        if self.path == "/":  # the bare address opens the page
-            self.send_response(302)
-            self.send_header("Location", "/kestrune.html")
-            self.end_headers()
-            return
-        super().do_GET()
-
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
-        super().end_headers()
-
-
-try:
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", port), functools.partial(Handler, directory=folder))
-except OSError as error:
-    sys.exit(f"serve-web.sh: cannot listen on 127.0.0.1:{port}: {error.strerror}")
-print(f"Serving {folder} at http://127.0.0.1:{port}/kestrune.html (Ctrl+C stops it)", flush=True)
-try:
-    server.serve_forever()
-except KeyboardInterrupt:
-    pass
-PYTHON
+exec python3 scripts/serve_site.py --port "$port" build/web/site

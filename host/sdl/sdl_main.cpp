@@ -1,12 +1,16 @@
-// The native program on SDL2. It reads the command line, gives the shared start-up order
-// (host/host_kit.h) its SDL steps and runs the event loop: every waiting event is handled, and
-// when none is waiting one frame is painted and swapped. Without options there is no sleep and
-// no timer, and the frame rate is what the machine gives; --max-fps sleeps between frames. While
-// the window is minimised or hidden the loop waits for events instead: nobody sees the frames.
+// The native program on SDL2: its entry point, its clock and its event loop. It reads the
+// command line, hands the window request to the window steps (sdl_window.cpp) and runs the
+// event loop: every waiting event is handled, and when none is waiting one frame is painted
+// and swapped. Without options there is no sleep and no timer, and the frame rate is what the
+// machine gives; --max-fps sleeps between frames. While the window is minimised or hidden the
+// loop waits for events instead: nobody sees the frames. SIGINT and SIGTERM end it as the close
+// button does (exit code 0); a lost connection to the display ends it with one line and exit
+// code 1.
 //
 // Not here: the start-up order itself (host/startup.cpp), the frame step (host/frame_step.cpp),
-// the toggles (host/host_logic.cpp), the window and context (sdl_window.cpp), the sound
-// (host/sound/), the options (sdl_options.cpp).
+// the toggles (host/host_logic.cpp), the window, its context and the start-up steps that make
+// them (sdl_window.cpp), the caption and the trace (sdl_services.cpp), the sound (host/sound/),
+// the options (sdl_options.cpp).
 #include "host/frame_cap.h"
 #include "host/host_kit.h"
 #include "host/heap_settings.h"
@@ -17,14 +21,14 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 ProgramOptions options;
-// The window that captions go to, set once the scene runs.
-SDL_Window* captionWindow = nullptr;
 // Minimised or unmapped: the loop waits for events instead of painting, and the frame clock
 // is paused, so that the first frame back does not animate the time nobody saw.
 bool windowHidden = false;
@@ -48,7 +52,7 @@ void setWindowHidden(bool hidden) {
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: // also sent before every SDL_WINDOWEVENT_RESIZED
-        clientSizeChanged(event.data1, event.data2);
+        passClientSize();              // the event's size is the window's, not its pixels'
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         setWindowHidden(true);
@@ -62,15 +66,11 @@ void handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
         setWindowHidden(false);
         break;
-    case SDL_WINDOWEVENT_RESTORED: {
+    case SDL_WINDOWEVENT_RESTORED:
         setWindowHidden(false);
         // Restoring need not change the size, so SDL may send no size event for it.
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(effectWindow(), &width, &height);
-        clientSizeChanged(width, height);
+        passClientSize();
         break;
-    }
     default:
         break;
     }
@@ -101,27 +101,49 @@ void sleepCounts(std::int64_t counts, std::int64_t frequency) {
 
 void SDLCALL dropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
+// SIGINT and SIGTERM ask the loop to end, as the close button does. The loop reads the request
+// itself, before every pump of SDL's events, so an event pump that never returns cannot hide it;
+// should the loop or the shutdown still not end within endGraceSeconds, the program ends by the
+// signal itself, as it would without a handler.
+constexpr unsigned endGraceSeconds = 2;
+volatile std::sig_atomic_t quitSignal = 0;
+
+void requestQuit(int signal) {
+    quitSignal = signal;
+    alarm(endGraceSeconds);
+}
+
+void endBySignal(int) {
+    std::signal(quitSignal, SIG_DFL);
+    raise(quitSignal);
+}
+
+void handleQuitSignals() {
+    // SDL would turn the signals into quit events, which only its event pump delivers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = requestQuit;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = endBySignal;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+// How long a wait for events lasts while the window is hidden, so that a signal's request is
+// read soon: any of the program's threads may take the signal, so SDL's wait on the display
+// need not even be interrupted.
+constexpr int hiddenWaitMs = 100;
+
+// The exit code once the connection to the display is gone: one line, and code 1, since the
+// program did not end as asked.
+constexpr int displayLostCode = 1;
+int endOnLostDisplay(const std::string& cause) {
+    std::fprintf(stderr, "kestrune: %s\n", cause.c_str());
+    return displayLostCode;
+}
+
 } // namespace
-
-bool platform::prepareWindowing() {
-    return initVideo();
-}
-
-bool platform::createWindow() {
-    WindowRequest request;
-    request.fullscreen = options.fullscreen;
-    request.clientWidth = options.clientWidth;
-    request.clientHeight = options.clientHeight;
-    request.vsync = options.vsync;
-    return createEffectWindow(windowTitle, request);
-}
-
-void platform::showWindow() {
-    int width = 0;
-    int height = 0;
-    showEffectWindow(width, height);
-    clientSizeChanged(width, height);
-}
 
 FrameClock platform::startClock() {
     FrameClock clock;
@@ -130,20 +152,24 @@ FrameClock platform::startClock() {
     return clock;
 }
 
-void platform::showFatalBox(const char* text, bool ownedByWindow) {
-    showEffectFatalBox(text, ownedByWindow);
-}
-
-void platform::startCaptions() {
-    captionWindow = effectWindow();
-}
-
 int platform::runEventLoop() {
     FrameCap cap(options.maxFps, frameClock.counterFrequency);
+    std::string lost;
     for (;;) {
+        if (quitSignal != 0) {
+            deleteEffectContext();
+            return 0;
+        }
+        if (displayLost(&lost)) {
+            return endOnLostDisplay(lost);
+        }
         SDL_Event event;
-        const bool waiting = windowHidden ? SDL_WaitEvent(&event) != 0 : SDL_PollEvent(&event) != 0;
+        const bool waiting = windowHidden ? SDL_WaitEventTimeout(&event, hiddenWaitMs) != 0
+                                          : SDL_PollEvent(&event) != 0;
         if (!waiting) {
+            if (windowHidden) {
+                continue; // the wait ended without an event
+            }
             if (paintFrame(counterNow())) {
                 SDL_GL_SwapWindow(effectWindow());
             }
@@ -155,7 +181,10 @@ int platform::runEventLoop() {
             continue;
         }
         switch (event.type) {
-        case SDL_QUIT: // the close button, the desktop's close shortcut, or a signal
+        case SDL_QUIT:                // the close button or the desktop's close shortcut
+            if (displayLost(&lost)) { // or SDL's own notice of a lost connection
+                return endOnLostDisplay(lost);
+            }
             deleteEffectContext();
             return 0;
         case SDL_WINDOWEVENT:
@@ -173,12 +202,6 @@ int platform::runEventLoop() {
     }
 }
 
-void platform::setWindowCaption(const char* text) {
-    if (captionWindow != nullptr) {
-        SDL_SetWindowTitle(captionWindow, text);
-    }
-}
-
 int main(int argc, char** argv) {
     applyHeapSettings();
     std::string error;
@@ -190,6 +213,12 @@ int main(int argc, char** argv) {
         std::fputs(options.help ? programUsage() : programVersion(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    WindowRequest request;
+    request.fullscreen = options.fullscreen;
+    request.clientWidth = options.clientWidth;
+    request.clientHeight = options.clientHeight;
+    request.vsync = options.vsync;
+    setWindowRequest(request);
     setVerboseOutput(options.verbose);
     if (!options.verbose) {
         // SDL's own log (a warning about the chosen audio driver, say) and ALSA's complaints
@@ -197,9 +226,11 @@ int main(int argc, char** argv) {
         SDL_LogSetOutputFunction(dropSdlLog, nullptr);
         silenceAudioLibrary();
     }
+    handleQuitSignals();
     const int exitCode = runHost();
     deleteEffectContext();
     closeSoundLoop();
     SDL_Quit();
+    alarm(0); // ended in time: the grace after a signal is over
     return exitCode;
 }

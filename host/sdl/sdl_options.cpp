@@ -1,46 +1,14 @@
 #include "host/sdl/sdl_options.h"
 
-#include <getopt.h>
+#include "host/command_line.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <getopt.h>
 
 namespace {
 
 // Large enough for any monitor, small enough that width x height fits an int.
 constexpr long maxSide = 16384;
 constexpr long maxRate = 1000;
-
-bool parseWhole(const char* text, long low, long high, long* value) {
-    if (text[0] < '0' || text[0] > '9') {
-        return false; // no sign, no space, no empty text
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
-
-bool parseSize(const char* text, int* width, int* height) {
-    const char* x = std::strchr(text, 'x');
-    if (x == nullptr) {
-        return false;
-    }
-    const std::string first(text, x);
-    long w = 0;
-    long h = 0;
-    if (!parseWhole(first.c_str(), 1, maxSide, &w) || !parseWhole(x + 1, 1, maxSide, &h)) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
 
 enum LongOnly { vsyncOption = 256, maxFpsOption };
 
@@ -82,9 +50,8 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::st
             options->fullscreen = true;
             break;
         case 'w':
-            if (!parseSize(optarg, &options->clientWidth, &options->clientHeight)) {
-                *error = std::string("--window needs WIDTHxHEIGHT, each from 1 to ") +
-                         std::to_string(maxSide) + ", such as 800x600, not \"" + optarg + "\"";
+            if (!parseSize(optarg, maxSide, &options->clientWidth, &options->clientHeight)) {
+                *error = badValueMessage("--window", sizeWanted(maxSide, "800x600"), optarg);
                 return false;
             }
             break;
@@ -93,9 +60,8 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::st
             break;
         case maxFpsOption: {
             long rate = 0;
-            if (!parseWhole(optarg, 1, maxRate, &rate)) {
-                *error = std::string("--max-fps needs a whole number from 1 to ") +
-                         std::to_string(maxRate) + ", not \"" + optarg + "\"";
+            if (!parseWholeNumber(optarg, 1, maxRate, &rate)) {
+                *error = badValueMessage("--max-fps", wholeNumberWanted(1, maxRate), optarg);
                 return false;
             }
             options->maxFps = static_cast<int>(rate);
@@ -113,10 +79,8 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::st
         case ':': {
             // As the user wrote it: "-w" or "--window".
             const std::string word = argv[optind - 1];
-            const std::string name = word.rfind("--", 0) == 0
-                                         ? word.substr(0, word.find('='))
-                                         : std::string("-") + static_cast<char>(optopt);
-            *error = name + " needs a value (see --help)";
+            *error = missingValueMessage(
+                word.rfind("--", 0) == 0 ? word : std::string("-") + static_cast<char>(optopt));
             return false;
         }
         default: {
@@ -125,17 +89,16 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::st
             // short one is optopt, perhaps inside a cluster such as -fx.
             const std::string known = spelling(optopt);
             if (optopt != 0 && known.rfind("--", 0) == 0) {
-                *error = known + " takes no value (see --help)";
+                *error = unwantedValueMessage(known);
                 return false;
             }
-            const std::string name = optopt != 0 ? known : std::string(argv[optind - 1]);
-            *error = "unknown option \"" + name.substr(0, name.find('=')) + "\" (see --help)";
+            *error = unknownOptionMessage(optopt != 0 ? known : std::string(argv[optind - 1]));
             return false;
         }
         }
     }
     if (optind < argc) {
-        *error = std::string("unexpected argument \"") + argv[optind] + "\" (see --help)";
+        *error = unexpectedArgumentMessage(argv[optind]);
         return false;
     }
     return true;

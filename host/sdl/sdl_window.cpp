@@ -1,18 +1,24 @@
-// The SDL2 window, its OpenGL context, the fatal box and the trace. The window is created hidden
-// so that showing it is a step of its own in the shared start-up order (host/host_kit.h).
+// The SDL2 window, its OpenGL context and the fatal box, and the start-up steps that make and
+// show them. The window is created hidden so that showing it is a step of its own in the shared
+// start-up order (host/host_kit.h).
 //
-// Not here: the event loop, the keys, the frame clock and the sound (sdl_main.cpp,
-// host/sound/).
+// Not here: the event loop, the keys and the frame clock (sdl_main.cpp), the caption and the
+// trace (sdl_services.cpp), the sound (host/sound/).
 #include "host/sdl/sdl_window.h"
 
 #include "host/host_kit.h"
+#include "host/sdl/window_icon.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -26,6 +32,16 @@ SDL_GLContext renderContext = nullptr;
 WindowRequest request;
 std::string failureCause;
 bool verbose = false;
+
+// On Wayland: the connection and libwayland's wl_display_get_error, found at window creation.
+// SDL links libwayland-client itself, so the program takes the function from the copy SDL
+// loaded instead of linking it a second time.
+using DisplayErrorFunction = int (*)(struct wl_display*);
+struct wl_display* waylandDisplay = nullptr;
+DisplayErrorFunction waylandDisplayError = nullptr;
+// The last pixel size traced, which differed from the window's.
+int tracedWidth = 0;
+int tracedHeight = 0;
 
 constexpr int outerWidth = 640;
 constexpr int outerHeight = 480;
@@ -48,6 +64,69 @@ bool named(const char* variable) {
 bool fail(const std::string& cause) {
     failureCause = cause;
     return false;
+}
+
+// libdecor reports a missing decoration plugin with fprintf on stderr while SDL starts its
+// Wayland driver, with no hook to take the notice; without --verbose that stretch of stderr goes
+// to /dev/null. Nothing else writes then: no thread of the program runs yet.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        if (verbose) {
+            return;
+        }
+        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing < 0) {
+            return;
+        }
+        std::fflush(stderr);
+        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved >= 0) {
+            dup2(nothing, STDERR_FILENO);
+        }
+        close(nothing);
+    }
+    ~QuietStderr() {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved = -1;
+};
+
+// The project's icon for task bars and window switchers (_NET_WM_ICON on X11). Wayland's
+// desktops take the icon of the desktop entry instead, and SDL 2 ignores it there.
+void setWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(windowIconPixels), windowIconSide, windowIconSide, 32,
+        windowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Keeps the Wayland connection of the window, if it is on Wayland, for displayLost.
+void watchWaylandDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+        return;
+    }
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return;
+    }
+    waylandDisplayError =
+        reinterpret_cast<DisplayErrorFunction>(dlsym(library, "wl_display_get_error"));
+    waylandDisplay = info.info.wl.display;
+    dlclose(library); // SDL's own reference keeps it loaded
 }
 
 // While the fatal box is up, SIGINT and SIGTERM end the program with code 1 (a start-up
@@ -82,7 +161,12 @@ bool initVideo() {
     if (!named("SDL_VIDEODRIVER") && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
         return fail(noDisplay);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        QuietStderr quiet;
+        started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -109,7 +193,10 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
     const bool sized = request.clientWidth > 0 && request.clientHeight > 0;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    // High-DPI aware: on a scaled output (Wayland at scale 2, say) the drawable has the output's
+    // pixels rather than the window's logical size, which the compositor would stretch soft.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (request.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -119,11 +206,13 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
     if (window == nullptr) {
         return fail(std::string("cannot open a window: ") + SDL_GetError());
     }
+    setWindowIcon();
     renderContext = SDL_GL_CreateContext(window);
     if (renderContext == nullptr) {
         return fail(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window, renderContext);
+    watchWaylandDisplay();
     // By default frames as fast as they come: the effect measures its own rate. Adaptive sync
     // tears only when a frame is late instead of halving the rate; not every driver has it.
     int interval = 0;
@@ -168,7 +257,29 @@ void showEffectWindow(int& width, int& height) {
             SDL_SetWindowSize(window, outerWidth - left - right, outerHeight - top - bottom);
         }
     }
-    SDL_GetWindowSize(window, &width, &height);
+    clientPixelSize(width, height);
+}
+
+void clientPixelSize(int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+void passClientSize() {
+    int width = 0;
+    int height = 0;
+    clientPixelSize(width, height);
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_GetWindowSize(window, &logicalWidth, &logicalHeight);
+    // At a scale the viewport is not the window's size: say so, once for each new pair.
+    if ((width != logicalWidth || height != logicalHeight) &&
+        (width != tracedWidth || height != tracedHeight)) {
+        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height, logicalWidth,
+                   logicalHeight);
+        tracedWidth = width;
+        tracedHeight = height;
+    }
+    clientSizeChanged(width, height);
 }
 
 void toggleFullscreen() {
@@ -177,6 +288,19 @@ void toggleFullscreen() {
 
 bool isFullscreen() {
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool displayLost(std::string* cause) {
+    if (waylandDisplay == nullptr || waylandDisplayError == nullptr) {
+        return false;
+    }
+    const int error = waylandDisplayError(waylandDisplay);
+    if (error == 0) {
+        return false;
+    }
+    *cause =
+        std::string("lost the connection to the Wayland compositor (") + std::strerror(error) + ")";
+    return true;
 }
 
 SDL_Window* effectWindow() {
@@ -208,8 +332,25 @@ bool verboseOutput() {
     return verbose;
 }
 
-void platform::writeDebugTrace(const char* text) {
-    if (verbose) {
-        std::fputs(text, stderr);
-    }
+void setWindowRequest(const WindowRequest& asked) {
+    request = asked;
+}
+
+bool platform::prepareWindowing() {
+    return initVideo();
+}
+
+bool platform::createWindow() {
+    return createEffectWindow(windowTitle, request);
+}
+
+void platform::showWindow() {
+    int width = 0;
+    int height = 0;
+    showEffectWindow(width, height);
+    passClientSize();
+}
+
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
+    showEffectFatalBox(text, ownedByWindow);
 }

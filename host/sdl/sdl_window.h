@@ -1,7 +1,10 @@
 // The SDL2 window and its OpenGL context: the part of the native host that the effect and the
-// empty-loop benchmark share. It makes the window, the context and the fatal box; it knows
-// nothing of the scene, the frame clock, the keys or the sound.
+// empty-loop benchmark share. It makes the window, the context and the fatal box, and gives the
+// shared start-up order its window steps (prepareWindowing, createWindow, showWindow,
+// showFatalBox); it knows nothing of the scene, the frame clock, the keys or the sound.
 #pragma once
+
+#include <string>
 
 struct SDL_Window;
 
@@ -25,13 +28,25 @@ bool createEffectWindow(const char* caption, const WindowRequest& request = Wind
 // The cause of the last failure of initVideo or createEffectWindow, in plain words followed by
 // SDL's own text; empty when neither has failed.
 const char* windowFailureCause();
-// Shows the window and returns the client size. Unless fullscreen or given a client size, it
-// brings the outer size to 640 x 480 where the platform reports its borders (else the client
-// area is 640 x 480).
+// Shows the window and returns the client size in pixels. Unless fullscreen or given a client
+// size, it brings the outer size to 640 x 480 where the platform reports its borders (else the
+// client area is 640 x 480); both are in the window's own units, which a scaled output
+// multiplies.
 void showEffectWindow(int& width, int& height);
+// The client area in pixels: the window's size times the output's scale where SDL reports one
+// (Wayland), else the window's size.
+void clientPixelSize(int& width, int& height);
+// Hands the client size in pixels to clientSizeChanged, and traces it where it is not the
+// window's own size. For every size change and restore of the window.
+void passClientSize();
 // Switches between the window and fullscreen at the desktop's resolution.
 void toggleFullscreen();
 bool isFullscreen();
+// Whether the connection to the display has failed for good, with its cause in plain words.
+// On Wayland SDL's event pump does not always notice: libdecor's part of it can then spin
+// forever on the failed connection, so the loop asks before every pump. Elsewhere always false
+// (a lost X server ends the program through Xlib).
+bool displayLost(std::string* cause);
 // The window of createEffectWindow, null before it and after a failure.
 SDL_Window* effectWindow();
 // Releases and deletes the context; harmless when there is none.
@@ -40,6 +55,9 @@ void deleteEffectContext();
 // stderr (the box cannot show without a display). The box shows the failure's cause where one
 // is known, else the text. SIGINT and SIGTERM end the program with exit code 1 while it is up.
 void showEffectFatalBox(const char* text, bool ownedByWindow);
+// The window that platform::createWindow makes; set before runHost.
+void setWindowRequest(const WindowRequest& request);
+
 // Whether the trace (and the libraries' own messages) reach stderr; off unless --verbose.
 void setVerboseOutput(bool verbose);
 bool verboseOutput();

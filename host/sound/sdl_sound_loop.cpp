@@ -1,5 +1,5 @@
-// The sound loop on SDL audio: "zintloop.wav" from the current directory, played from its first
-// sample and repeated without end. Stopping pauses the device and rewinds, so the next start
+// The sound loop on SDL audio: its file (core/data_files.h) from the current directory, played
+// from its first sample and repeated without end. Stopping pauses the device and rewinds, so the next start
 // begins at the first sample again. The device is opened in the file's own format and SDL
 // converts to whatever the hardware takes. Nothing stops it for good until the program's end
 // closes it.
@@ -7,6 +7,7 @@
 // Not here: soundFlag (core/host.cpp) and the toggle (host/host_logic.cpp). A missing or unreadable
 // file, or no audio device, leaves the program silent and is reported nowhere; each start tries
 // again.
+#include "core/data_files.h"
 #include "host/host_kit.h"
 #include "host/sound_loop.h"
 
@@ -51,7 +52,7 @@ bool openLoop() {
         audioStarted = true;
     }
     SDL_AudioSpec wanted;
-    if (SDL_LoadWAV(soundFileName, &wanted, &samples, &length) == nullptr) {
+    if (SDL_LoadWAV(soundLoopFile, &wanted, &samples, &length) == nullptr) {
         return false;
     }
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wanted.format) / 8U * wanted.channels;

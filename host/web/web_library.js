@@ -13,6 +13,18 @@ mergeInto(LibraryManager.library, {
   webStopSoundLoop: function () {
     Module['kestrunePage'].stopSoundLoop();
   },
+  webTrace: function (text) {
+    Module['kestrunePage'].trace(UTF8ToString(text));
+  },
+  webFirstFrame: function () {
+    Module['kestrunePage'].firstFrame();
+  },
+  webContextLost: function (lost) {
+    Module['kestrunePage'].contextLost(lost !== 0);
+  },
+  webStartHeld: function () {
+    return Module['kestrunePage'].startHeld();
+  },
   webCaptureSeconds: function () {
     var capture = Module['kestrunePage'].capture;
     return capture ? capture.seconds : 0;

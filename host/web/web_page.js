@@ -1,24 +1,39 @@
-// The page's side of the web host, run before the program starts (emcc --pre-js): it fetches the
-// four data files beside the page, has the browser decode the JPEGs for the JPEG layer
-// (textures/jpeg_browser.cpp reads Module.kestruneImages), keeps the sound file for Web Audio,
-// reads the ?capture= request, and keeps the page muted with its "click for sound" hint until
-// the first click or key. The program calls it through web_library.js.
+// The page's side of the web host, run before the program starts (emcc --pre-js). It fetches the
+// data files beside the page, has the browser decode the JPEGs for the JPEG layer
+// (textures/jpeg_browser.cpp reads Module.kestruneImages), plays the sound loop through Web
+// Audio once a gesture allows, and runs the page around the picture: the controls and their
+// keys, the notices (loading, a lost context, a page opened from disk), the pause while the
+// page is hidden, the service worker that keeps the site for offline starts, and the ?capture=
+// request. The program calls it through web_library.js and is called through its exported
+// kestrune* functions (web_main.cpp).
 //
 // A data file that cannot be fetched or decoded is simply absent: the program then takes its
-// desktop fallbacks, the checkerboard texture or no sound. Not here: the frames, the keys and
-// the canvas size (web_main.cpp).
+// desktop fallbacks, the checkerboard texture or no sound. The first frame waits for the
+// pictures only: the sound is fetched once the first frame is drawn, as it cannot play before a
+// gesture anyway. Not here: the frames and the canvas size (web_main.cpp, web_window.cpp).
 Module['kestrunePage'] = (function () {
   'use strict';
 
-  var imageFiles = ['metal2.jpg', 'envmap.jpg', 'lens.jpg'];
-  var soundFile = 'zintloop.wav';
+  // The build's names of the data files (web_data_files.js, run before this script).
+  var imageFiles = Module['kestruneDataFiles'].pictures;
+  var soundFile = Module['kestruneDataFiles'].sound;
   // Beyond the JPEG layer's bounds (textures/jpeg_file.h) the program shows the checkerboard
   // anyway; such files are not handed to the browser's decoder at all.
   var maxSide = 16384;
   var maxBytes = 256 * 1024 * 1024;
+  // The controls fade after this long without a move, a tap or a key, as a video player's do.
+  var controlsIdleMs = 3000;
+  // The trace lines the page keeps, newest last.
+  var traceLines = 50;
+  // The hold reasons of web_host.h.
+  var pausedByUser = 1;
+  var pageHidden = 2;
 
   var images = {};
   Module['kestruneImages'] = images;
+  var element = function (id) {
+    return document.getElementById(id);
+  };
 
   // --- Data files ---
 
@@ -100,25 +115,20 @@ Module['kestrunePage'] = (function () {
       });
   }
 
-  function loadData() {
-    addRunDependency('kestrune-data');
-    var loads = imageFiles.map(function (name) {
+  // The pictures, fetched as soon as this script runs (the page preloads them beside the
+  // program), decoded while the program compiles. Resolves when all are in or given up.
+  function loadImages() {
+    return Promise.all(imageFiles.map(function (name) {
       return fetchBytes(name).then(function (buffer) {
         return buffer ? decodeImage(name, buffer) : undefined;
       });
-    });
-    loads.push(fetchBytes(soundFile).then(function (buffer) {
-      sound.bytes = buffer;
     }));
-    var started = function () {
-      removeRunDependency('kestrune-data');
-    };
-    Promise.all(loads).then(started, started);
   }
 
   // --- Sound: one AudioContext, made on the first gesture ---
 
   var sound = {
+    fetched: false, // the WAV was asked for
     bytes: null,    // the WAV file, until it is decoded
     context: null,
     buffer: null,
@@ -149,10 +159,10 @@ Module['kestrunePage'] = (function () {
 
   function decodeSound() {
     var bytes = sound.bytes;
-    sound.bytes = null;
-    if (!bytes) {
+    if (!bytes || !sound.context) {
       return;
     }
+    sound.bytes = null;
     var decoded = function (buffer) {
       sound.buffer = buffer;
       startSource();
@@ -166,18 +176,46 @@ Module['kestrunePage'] = (function () {
     }
   }
 
-  var hint = null;
+  // The WAV, once; decoded as soon as there is a context for it. Resolves when it is in or
+  // given up.
+  function fetchSound() {
+    if (sound.fetched) {
+      return Promise.resolve();
+    }
+    sound.fetched = true;
+    return fetchBytes(soundFile).then(function (buffer) {
+      sound.bytes = buffer;
+      decodeSound();
+    });
+  }
 
-  function onGesture() {
+  // The audio runs only while the picture does: a paused or hidden page is silent, and takes
+  // up where it was when it runs again.
+  function followHold() {
+    var context = sound.context;
+    if (!context || context.state === 'closed') {
+      return;
+    }
+    if (state.paused || state.hidden) {
+      if (context.state !== 'suspended') {
+        context.suspend().catch(function () {});
+      }
+    } else if (context.state !== 'running') {
+      context.resume().catch(function () {});
+    }
+  }
+
+  var unlockEvent = null;
+
+  function onGesture(event) {
     // Escape, for one, is no gesture that lets a page start audio.
     if (navigator.userActivation && !navigator.userActivation.isActive) {
       return;
     }
     window.removeEventListener('click', onGesture, true);
     window.removeEventListener('keydown', onGesture, true);
-    if (hint) {
-      hint.hidden = true;
-    }
+    unlockEvent = event;
+    element('sound-hint').hidden = true;
     var AudioContextType = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextType) {
       return;
@@ -187,10 +225,207 @@ Module['kestrunePage'] = (function () {
     } catch (error) {
       return;
     }
-    if (sound.context.state === 'suspended') {
-      sound.context.resume().catch(function () {});
-    }
+    followHold();
+    fetchSound(); // a gesture before the first frame need not wait for it
     decodeSound();
+  }
+
+  // --- The program's calls, once it runs ---
+
+  var state = {
+    running: false, // the first frame is drawn: the controls and keys reach the program
+    paused: false,
+    hidden: false,
+    floorOpaque: false
+  };
+
+  function call(name) {
+    var exported = Module['_' + name];
+    return state.running && typeof exported === 'function' ?
+      exported.apply(null, Array.prototype.slice.call(arguments, 1)) : undefined;
+  }
+
+  function setPaused(paused) {
+    if (!state.running) {
+      return; // before the first frame there is nothing to pause yet
+    }
+    state.paused = paused;
+    call('kestruneHold', pausedByUser, paused ? 1 : 0);
+    followHold();
+    showControls();
+  }
+
+  function toggleSound() {
+    call('kestruneToggleSound');
+    showControls();
+  }
+
+  function toggleFloor() {
+    var opaque = call('kestruneToggleFloor');
+    if (opaque !== undefined) {
+      state.floorOpaque = opaque === 1;
+    }
+    showControls();
+  }
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  function toggleFullscreen() {
+    var root = document.documentElement;
+    var done = fullscreenElement() ?
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document) :
+      (root.requestFullscreen || root.webkitRequestFullscreen).call(root);
+    if (done && typeof done.catch === 'function') {
+      done.catch(function () {}); // refused (no gesture, or a frame without the permission)
+    }
+  }
+
+  // --- The controls: sound, floor, fullscreen, pause; fading while nothing moves ---
+
+  var idleTimer = 0;
+
+  // Each control's name and state as its label and aria-pressed show them.
+  function showState() {
+    var soundButton = element('control-sound');
+    if (!soundButton) {
+      return;
+    }
+    soundButton.setAttribute('aria-pressed', String(sound.wanted));
+    soundButton.querySelector('.label').textContent = sound.wanted ? 'Sound on' : 'Sound off';
+    var floorButton = element('control-floor');
+    floorButton.setAttribute('aria-pressed', String(state.floorOpaque));
+    floorButton.querySelector('.label').textContent =
+      state.floorOpaque ? 'Floor opaque' : 'Floor mirror';
+    var fullButton = element('control-fullscreen');
+    var full = fullscreenElement() !== null;
+    fullButton.setAttribute('aria-pressed', String(full));
+    fullButton.querySelector('.label').textContent = full ? 'Exit full screen' : 'Full screen';
+    var pauseButton = element('control-pause');
+    pauseButton.setAttribute('aria-label', state.paused ? 'Play' : 'Pause');
+    pauseButton.querySelector('.label').textContent = state.paused ? 'Play' : 'Pause';
+    pauseButton.classList.toggle('paused', state.paused);
+  }
+
+  function showControls() {
+    document.body.classList.remove('idle');
+    showState();
+    window.clearTimeout(idleTimer);
+    idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
+  }
+
+  // A paused picture keeps its controls, as does one whose controls have the keyboard's focus
+  // (a control tapped or clicked keeps a focus that shows no ring; that one does not count).
+  function fadeControls() {
+    var controls = element('controls');
+    var keyboardFocus = false;
+    try {
+      keyboardFocus = !!controls && controls.querySelector(':focus-visible') !== null;
+    } catch (error) {
+      keyboardFocus = !!controls && controls.contains(document.activeElement);
+    }
+    if (state.paused || keyboardFocus) {
+      idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
+      return;
+    }
+    document.body.classList.add('idle');
+  }
+
+  function prepareControls() {
+    var controls = element('controls');
+    if (!controls) {
+      return;
+    }
+    var onPress = function (id, action) {
+      element(id).addEventListener('click', function (event) {
+        action(event);
+        // A control pressed by a tap or a click lets go of the focus, so that Space goes on
+        // pausing; pressed from the keyboard (no clicks counted) it keeps it.
+        if (event.detail > 0) {
+          event.currentTarget.blur();
+        }
+      });
+    };
+    onPress('control-sound', function (event) {
+      // The tap that unlocks the audio already gives the wanted sound; it does not also
+      // turn it off.
+      if (event === unlockEvent && sound.wanted) {
+        showControls();
+        return;
+      }
+      toggleSound();
+    });
+    onPress('control-floor', toggleFloor);
+    onPress('control-fullscreen', toggleFullscreen);
+    onPress('control-pause', function () {
+      setPaused(!state.paused);
+    });
+    var fullscreenable = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    element('control-fullscreen').hidden = !fullscreenable;
+    document.addEventListener('fullscreenchange', showState);
+    document.addEventListener('webkitfullscreenchange', showState);
+    ['pointermove', 'pointerdown', 'focusin'].forEach(function (type) {
+      window.addEventListener(type, showControls, true);
+    });
+    controls.hidden = false;
+    showControls();
+  }
+
+  // Keys by their layout's meaning, as on the desktop: case does not matter. S and T count
+  // auto-repeats as presses, as the desktop does; F and Space do not. With Ctrl, Alt or Meta
+  // held a key is left to the browser's own shortcuts, and Space or Enter on a focused control
+  // presses that control.
+  function onKeyDown(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    showControls();
+    var key = event.key;
+    var onControl = event.target && event.target.tagName === 'BUTTON';
+    if (key === 's' || key === 'S') {
+      toggleSound();
+    } else if (key === 't' || key === 'T') {
+      toggleFloor();
+    } else if ((key === 'f' || key === 'F') && !event.repeat) {
+      toggleFullscreen();
+    } else if (key === ' ' && !onControl) {
+      if (!event.repeat) {
+        setPaused(!state.paused);
+      }
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  // --- Hidden means paused ---
+
+  function onVisibilityChange() {
+    state.hidden = document.visibilityState === 'hidden';
+    call('kestruneHold', pageHidden, state.hidden ? 1 : 0);
+    followHold();
+  }
+
+  // --- Notices: one line at a time under the caption ---
+
+  function notice(text) {
+    var line = element('notice');
+    if (line) {
+      line.textContent = text || '';
+      line.hidden = !text;
+    }
+  }
+
+  // --- Offline: the service worker keeps the site after one visit ---
+
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) {
+      return;
+    }
+    navigator.serviceWorker.register('service-worker.js').catch(function (error) {
+      console.warn('kestrune: no offline copy: ' + error.message);
+    });
   }
 
   // --- ?capture=SECONDS and size=WxH ---
@@ -209,26 +444,53 @@ Module['kestrunePage'] = (function () {
     var capture = { seconds: seconds, width: 640, height: 480 };
     var size = query.get('size');
     var match = size === null ? null : /^(\d{1,4})x(\d{1,4})$/.exec(size);
-    if (match && Number(match[1]) > 0 && Number(match[2]) > 0) {
+    if (size === 'window') { // the canvas follows the page, as it does live
+      capture.width = 0;
+      capture.height = 0;
+    } else if (match && Number(match[1]) > 0 && Number(match[2]) > 0) {
       capture.width = Number(match[1]);
       capture.height = Number(match[2]);
     } else if (size !== null) {
-      console.warn('kestrune: size=' + size + ' is no WxH size; the capture is 640x480');
+      console.warn('kestrune: size=' + size + ' is no WxH size (nor "window"); the capture is 640x480');
     }
     return capture;
   }
 
   var capture = readCapture();
+  var servedFromDisk = window.location.protocol === 'file:';
+  var hintForTouch = (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ||
+    navigator.maxTouchPoints > 0;
+  var reducedMotion = !!window.matchMedia &&
+    window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+
+  if (servedFromDisk) {
+    // A page opened from disk may not fetch its own files: nothing is started, not even the
+    // WebAssembly, and the page says in one line what to do instead.
+    Module['instantiateWasm'] = function () {
+      return {};
+    };
+    element('sound-hint').hidden = true;
+    notice('This page must be served, not opened from disk: run scripts/serve-web.sh and ' +
+      'open the address it prints.');
+    document.title = 'Kestrune: must be served';
+    return { capture: null };
+  }
+
+  var imagesLoaded = loadImages();
 
   function preparePage() {
-    hint = document.getElementById('sound-hint');
+    element('sound-hint').textContent = hintForTouch ? 'tap for sound' : 'click for sound';
     window.addEventListener('click', onGesture, true);
     window.addEventListener('keydown', onGesture, true);
+    window.addEventListener('keydown', onKeyDown);
+    document.addEventListener('visibilitychange', onVisibilityChange);
+    state.paused = reducedMotion;
+    state.hidden = document.visibilityState === 'hidden';
     if (capture) {
       // The canvas at its capture size in CSS pixels, whatever the window; the labels below it.
       document.body.classList.add('capture');
-      var canvas = document.getElementById('canvas');
-      if (canvas) {
+      var canvas = element('canvas');
+      if (canvas && capture.width > 0) {
         canvas.style.width = capture.width + 'px';
         canvas.style.height = capture.height + 'px';
       }
@@ -237,24 +499,37 @@ Module['kestrunePage'] = (function () {
 
   Module['preRun'] = [function () {
     preparePage();
-    loadData();
+    addRunDependency('kestrune-data');
+    var started = function () {
+      removeRunDependency('kestrune-data');
+    };
+    imagesLoaded.then(started, started);
   }];
+
+  var trace = [];
 
   return {
     capture: capture,
+    trace: function (text) {
+      trace.push(text.replace(/\n$/, ''));
+      if (trace.length > traceLines) {
+        trace.shift();
+      }
+    },
+    traceLines: trace,
     setCaption: function (text) {
       document.title = text;
-      var label = document.getElementById('caption');
+      var label = element('caption');
       if (label) {
         label.textContent = text;
       }
     },
     showFatal: function (caption, text) {
-      document.title = caption;
-      if (hint) {
-        hint.hidden = true;
-      }
-      var box = document.getElementById('fatal');
+      // The tab names the project and the failure, not the box's caption alone.
+      document.title = 'Kestrune: ' + caption + ': ' + text;
+      element('sound-hint').hidden = true;
+      notice('');
+      var box = element('fatal');
       if (box) {
         box.textContent = caption + ': ' + text;
         box.hidden = false;
@@ -267,12 +542,31 @@ Module['kestrunePage'] = (function () {
         stopSource();
         startSource();
       }
+      showState();
     },
     stopSoundLoop: function () {
       sound.wanted = false;
       if (sound.context) {
         stopSource();
       }
+      showState();
+    },
+    firstFrame: function () {
+      state.running = true;
+      notice('');
+      if (!capture) {
+        prepareControls();
+      }
+      // What the first frame did not need, now: the sound, then the offline copy, so that
+      // neither takes the network from the first frame's files.
+      fetchSound().then(registerServiceWorker);
+    },
+    contextLost: function (lost) {
+      notice(lost ? 'The graphics context was lost; the picture comes back when the browser ' +
+        'restores it.' : '');
+    },
+    startHeld: function () {
+      return (state.paused ? pausedByUser : 0) | (state.hidden ? pageHidden : 0);
     },
     captureDone: function () {
       document.body.dataset.capture = 'done';

@@ -5,6 +5,7 @@
 
 #include <mmsystem.h>
 
+#include "core/data_files.h"
 #include "host/host_kit.h"
 #include "host/win32/scr.h"
 #include "host/win32/win32_host.h"
@@ -15,7 +16,7 @@ void platform::setWindowCaption(const char* text) {
 
 void platform::playSoundLoop() {
     if (screensaverSound) {
-        PlaySoundA(soundFileName, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
+        PlaySoundA(soundLoopFile, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
     }
 }
 

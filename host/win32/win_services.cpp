@@ -4,6 +4,7 @@
 
 #include <mmsystem.h>
 
+#include "core/data_files.h"
 #include "host/host_kit.h"
 #include "host/win32/win32_host.h"
 
@@ -14,7 +15,7 @@ void platform::setWindowCaption(const char* text) {
 // The file plays from its beginning and repeats until the next PlaySoundA call. SND_NODEFAULT:
 // a missing or unplayable file stays silent instead of looping the system's default sound.
 void platform::playSoundLoop() {
-    PlaySoundA(soundFileName, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
+    PlaySoundA(soundLoopFile, NULL, SND_ASYNC | SND_LOOP | SND_NODEFAULT);
 }
 
 void platform::stopSoundLoop() {

@@ -1,11 +1,15 @@
 #include "host/xscreensaver/hack_options.h"
 
+#include "host/command_line.h"
+
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 // The largest delay taken: ten seconds a frame is already no animation.
-constexpr std::int64_t maxDelayMicroseconds = 10000000;
+constexpr long maxDelayMicroseconds = 10000000;
 
 bool allDigits(const std::string& text, bool hex) {
     if (text.empty()) {
@@ -20,20 +24,22 @@ bool allDigits(const std::string& text, bool hex) {
     return true;
 }
 
-bool parseDelay(const std::string& text, std::int64_t* delay) {
-    // Ten digits at most keep the sum below from overflowing before the range check.
-    if (!allDigits(text, false) || text.size() > 10) {
-        return false;
+// Every option the hack takes, by its name without dashes, and whether it takes a value.
+struct HackOption {
+    const char* name;
+    bool takesValue;
+};
+const HackOption hackOptions[] = {{"root", false}, {"window", false}, {"window-id", true},
+                                  {"delay", true}, {"fps", false},    {"sound", false},
+                                  {"help", false}, {"h", false},      {"add-to-list", false}};
+
+const HackOption* findOption(const std::string& name) {
+    for (const HackOption& option : hackOptions) {
+        if (name == option.name) {
+            return &option;
+        }
     }
-    std::int64_t value = 0;
-    for (const char c : text) {
-        value = value * 10 + (c - '0');
-    }
-    if (value > maxDelayMicroseconds) {
-        return false;
-    }
-    *delay = value;
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -67,7 +73,7 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
         } else if (name.size() > 1 && name[0] == '-') {
             name = name.substr(1);
         } else {
-            *error = "unexpected argument '" + given + "'";
+            *error = unexpectedArgumentMessage(given);
             return false;
         }
         std::string value;
@@ -78,14 +84,18 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             name = name.substr(0, equals);
             hasValue = true;
         }
-        const bool takesValue = name == "window-id" || name == "delay";
-        if (hasValue && !takesValue) {
-            *error = "--" + name + " takes no value";
+        const HackOption* known = findOption(name);
+        if (known == nullptr) {
+            *error = unknownOptionMessage(given);
             return false;
         }
-        if (takesValue && !hasValue) {
+        if (hasValue && !known->takesValue) {
+            *error = unwantedValueMessage(given);
+            return false;
+        }
+        if (known->takesValue && !hasValue) {
             if (index + 1 >= argc) {
-                *error = "--" + name + " needs a value";
+                *error = missingValueMessage(given);
                 return false;
             }
             value = argv[++index];
@@ -96,32 +106,49 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
             options->target = HackTarget::OwnWindow;
         } else if (name == "window-id") {
             if (!parseWindowId(value, &options->windowId)) {
-                *error = "--window-id needs a window id (decimal or 0x hex), not '" + value + "'";
+                *error = badValueMessage("--window-id", "a window id (decimal or 0x hex)", value);
                 return false;
             }
             options->target = HackTarget::GivenWindow;
         } else if (name == "delay") {
-            if (!parseDelay(value, &options->delayMicroseconds)) {
-                *error = "--delay needs microseconds from 0 to 10000000, not '" + value + "'";
+            long delay = 0;
+            if (!parseWholeNumber(value, 0, maxDelayMicroseconds, &delay)) {
+                *error = badValueMessage(
+                    "--delay", "microseconds from 0 to " + std::to_string(maxDelayMicroseconds),
+                    value);
                 return false;
             }
+            options->delayMicroseconds = delay;
         } else if (name == "fps") {
             options->fps = true;
         } else if (name == "sound") {
             options->sound = true;
-        } else if (name == "help" || name == "h") {
+        } else if (name == "add-to-list") {
+            options->addToList = true;
+        } else { // --help or -h
             options->help = true;
-        } else {
-            *error = "unknown option '" + given + "'";
-            return false;
         }
     }
     return true;
 }
 
-const char* hackUsage() {
-    return "Usage: kestrune-hack [OPTION...]\n"
-           "The effect as a screensaver: draws into a window the screensaver daemon gives it.\n"
+std::string hackProgramName(const char* argv0) {
+    std::string name = argv0 != nullptr ? argv0 : "";
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
+    }
+    return name.empty() ? "kestrune" : name;
+}
+
+std::string hackUsage(const std::string& program, const std::string& installedPath) {
+    return "Usage: " + program +
+           " [OPTION...]\n"
+           "The Kestrune effect as an XScreenSaver hack: draws into the window the screensaver\n"
+           "daemon gives it. This one is " +
+           installedPath +
+           "\n"
+           "(the kestrune on PATH is the window program, kestrune(6)).\n"
            "\n"
            "  --root              draw into the window in XSCREENSAVER_WINDOW, or into the\n"
            "                      root window when that is not set\n"
@@ -129,10 +156,23 @@ const char* hackUsage() {
            "  --window            open a window of its own (the default)\n"
            "  --delay MICROSECONDS  at least this long from one frame to the next\n"
            "                      (default 16667, a 60 Hz pace; 0 for no cap)\n"
-           "  --fps               print the frame rate on stderr once a second\n"
+           "  --fps               show the frame rate in the lower-left corner\n"
            "  --sound             play the sound loop (off by default)\n"
+           "  --add-to-list       add this hack to the programs of ~/.xscreensaver, keeping\n"
+           "                      every other entry (a backup goes to ~/.xscreensaver.bak),\n"
+           "                      and exit\n"
            "  --help              print this help and exit\n"
            "\n"
            "Every option may be written with one dash too (-root, -window-id, -delay, -fps).\n"
-           "It ends with exit code 0 on SIGTERM or when its window is destroyed.\n";
+           "SIGTERM and SIGINT end it by that signal after it has let go of the window; the end\n"
+           "of its window ends it with exit code 0. With KESTRUNE_HACK_VERBOSE=1 in the\n"
+           "environment, its trace (and with --fps the rate, once a second) goes to stderr.\n";
+}
+
+bool hackVerbose() {
+    static const bool verbose = [] {
+        const char* value = std::getenv("KESTRUNE_HACK_VERBOSE");
+        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return verbose;
 }

@@ -17,6 +17,8 @@ struct HackOptions {
     bool fps = false;
     bool sound = false;
     bool help = false;
+    // --add-to-list: put this hack into ~/.xscreensaver's programs and exit, drawing nothing.
+    bool addToList = false;
     // Microseconds from the start of one frame to the start of the next; 0 for no cap. The
     // default is a 60 Hz pace.
     std::int64_t delayMicroseconds = 16667;
@@ -30,5 +32,14 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
 // anything else, for 0 and for a number beyond the 29 bits of an X resource id.
 bool parseWindowId(const std::string& text, unsigned long* id);
 
-// The --help text.
-const char* hackUsage();
+// The name the hack goes by in its messages: the last part of its ARGV0, as the daemon's other
+// hacks do ("kestrune" as installed, "kestrune-hack" in a build), "kestrune" without one.
+std::string hackProgramName(const char* argv0);
+
+// The --help text, its usage line naming PROGRAM (as it was run) and the installed hack at
+// INSTALLED_PATH.
+std::string hackUsage(const std::string& program, const std::string& installedPath);
+
+// Whether KESTRUNE_HACK_VERBOSE is set (and not "0"): the trace, and with --fps the rate once a
+// second, then go to stderr. Off by default, since the daemon keeps a hack's stderr in its log.
+bool hackVerbose();

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # End-to-end tests of the screensaver hack: kestrune-hack drawing into a window another client
 # made, as the screensaver daemon makes one, into the root window and into a window of its own;
-# its size followed, its end on SIGTERM and on the window's end, its frame cap by CPU time, its
-# configuration file against its options, and the real daemon launching it.
+# its size followed, its end by SIGTERM and SIGINT and on the window's end, its clock across a
+# stop, its frame cap by CPU time, its frame-rate display, its configuration file against its
+# options, and the real daemon launching it, from a list of its own and from the list that
+# --add-to-list made.
 #
 #   hack_test.sh CASE
 #
 # Each case runs on an X server of its own (start_private_display), so they run side by side
-# and take no lock. The helpers and the environment are those of sdl_host_test.sh, with
-# KESTRUNE_HACK and KESTRUNE_HACK_CONFIG from CMake. Exit: 0 passed, 1 failed, 77 skipped.
+# and take no lock. The helpers and the environment are the e2e cases' own
+# (tests/support/test_helpers.sh), with KESTRUNE_HACK and KESTRUNE_HACK_CONFIG from CMake.
+# Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hack.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "hack.$case_arg"
 
 host_pid=""
 host_in=""
 daemon_pid=""
+prefix=""
+as_user=()
 # The hack ends soon after the window's end or SIGTERM (it watches the connection between
 # frames). The limit is the window program's own, 5 s: one second was met in most runs but not
 # in one CI run with every test running side by side, where the end's teardown waited for a
@@ -69,9 +75,11 @@ start_hack() {
   program_pid=$!
 }
 
-# Waits up to SECONDS for the hack to end and expects exit code 0.
+# Waits up to SECONDS for the hack to end and expects exit code CODE: 0 (the default) after
+# its window's end, 128 + the signal's number when a signal ended it, as bash's wait reports a
+# process killed by a signal (143 for SIGTERM).
 expect_end() {
-  local seconds=$1 what=$2 tries=$(($1 * 20)) code
+  local seconds=$1 what=$2 expected=${3:-0} tries=$(($1 * 20)) code
   while kill -0 "$program_pid" 2>/dev/null; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "$what: still running after $seconds s"
@@ -80,7 +88,7 @@ expect_end() {
   wait "$program_pid"
   code=$?
   program_pid=""
-  [ "$code" -eq 0 ] || fail "$what: exit code $code, not 0"
+  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, not $expected"
 }
 
 # The children the hack made inside the host window, one "WxH" a line.
@@ -111,7 +119,8 @@ case_daemon_window() {
 }
 
 # A window whose visual has no double buffer, given by decimal id and a single dash: the hack
-# draws in a child of the window's size and keeps it at that size; SIGTERM ends it at once.
+# draws in a child of the window's size and keeps it at that size; SIGTERM ends it at once, by
+# the signal.
 case_child_window() {
   start_private_display 1024x768
   start_host 400x300 single
@@ -128,10 +137,11 @@ case_child_window() {
   done
   await_picture resized "after the resize" shows_arc 600 450
   kill -TERM "$program_pid"
-  expect_end "$exit_seconds" "after SIGTERM"
+  expect_end "$exit_seconds" "after SIGTERM" 143
 }
 
-# --root without XSCREENSAVER_WINDOW: the root window; --fps reports on stderr once a second.
+# --root without XSCREENSAVER_WINDOW: the root window; --fps with KESTRUNE_HACK_VERBOSE reports
+# on stderr once a second.
 # A window that is not there, given either way, is a start-up failure: one line, exit 1.
 case_root() {
   start_private_display 800x600
@@ -144,7 +154,7 @@ case_root() {
   code=$?
   [ "$code" -eq 1 ] && [ "$(cat "$work/stderr")" = "kestrune-hack: there is no window 0x1fffffff" ] ||
     fail "--window-id of no window: exit code $code, $(cat "$work/stderr")"
-  hack_env=(-u XSCREENSAVER_WINDOW)
+  hack_env=(-u XSCREENSAVER_WINDOW KESTRUNE_HACK_VERBOSE=1)
   start_hack --root --fps
   window=root
   await_picture root "on the root window" shows_arc 800 600
@@ -158,7 +168,7 @@ case_root() {
   ! grep -vqE '^kestrune-hack: [0-9]+\.[0-9] fps$' "$work/stderr" ||
     fail "--fps: other lines on stderr: $(grep -vE 'fps$' "$work/stderr" | head -n 3)"
   kill -TERM "$program_pid"
-  expect_end "$exit_seconds" "after SIGTERM"
+  expect_end "$exit_seconds" "after SIGTERM" 143
 }
 
 # No option, and --window: a window of its own, which a close request ends.
@@ -211,7 +221,7 @@ case_delay() {
       sleep 0.05
     done
     # shellcheck disable=SC2086 # the arguments are split on purpose
-    XSCREENSAVER_WINDOW=$(sed -n 's/^window //p' "$work/host$index.out") \
+    XSCREENSAVER_WINDOW=$(sed -n 's/^window //p' "$work/host$index.out") KESTRUNE_HACK_VERBOSE=1 \
       "$KESTRUNE_HACK" --root ${args[$index]} 2>"$work/stderr$index" &
     pids+=($!)
   done
@@ -225,9 +235,12 @@ case_delay() {
   sleep 2
   for index in 0 1 2; do used+=($(($(cpu_ticks "${pids[$index]}") - before[index]))); done
   rate=$(sed -n 's/^kestrune-hack: \([0-9]*\)\..*/\1/p' "$work/stderr0" | tail -n 1)
+  local code
   for index in 0 1 2; do
     kill -TERM "${pids[$index]}"
-    wait "${pids[$index]}" || fail "${names[$index]}: exit code $? after SIGTERM"
+    wait "${pids[$index]}"
+    code=$?
+    [ "$code" -eq 143 ] || fail "${names[$index]}: exit code $code after SIGTERM, not 143"
   done
   echo "CPU ticks over 2 s: --delay 0 ${used[0]} (${rate:-?} frames a second), default ${used[1]}, -delay 50000 ${used[2]}"
   [ -n "$rate" ] && [ "${used[0]}" -gt 20 ] || fail "the uncapped run drew too little"
@@ -245,7 +258,7 @@ case_sound() {
   local args
   for args in "" --sound; do
     rm -f "$work/audio.raw"
-    hack_env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw")
+    hack_env=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" KESTRUNE_HACK_VERBOSE=1)
     # shellcheck disable=SC2086
     start_hack --root --fps $args
     local tries=100
@@ -255,7 +268,7 @@ case_sound() {
       sleep 0.05
     done
     kill -TERM "$program_pid"
-    expect_end "$exit_seconds" "'$args': after SIGTERM"
+    expect_end "$exit_seconds" "'$args': after SIGTERM" 143
     if [ -z "$args" ]; then
       [ ! -s "$work/audio.raw" ] || fail "without --sound, $(stat -c %s "$work/audio.raw") bytes were played"
     else
@@ -287,11 +300,12 @@ case_command_line() {
     grep -qF -- "$named" <<<"$err" || fail "'$args': the message does not name $named: $err"
     [ ! -s "$work/stdout" ] || fail "'$args': wrote to stdout"
   done <<'TABLE'
---bogus|--bogus
--x|-x
-stray|stray
---window-id|--window-id
---window-id 0|'0'
+--bogus|unknown option "--bogus" (see --help)
+-x|unknown option "-x" (see --help)
+stray|unexpected argument "stray" (see --help)
+--window-id|--window-id needs a value (see --help)
+-delay|-delay needs a value (see --help)
+--window-id 0|"0"
 --window-id 12ab|12ab
 --window-id 0x|0x
 --window-id 0xzz|0xzz
@@ -301,7 +315,7 @@ stray|stray
 --delay -5|-5
 --delay 10000001|10000001
 --delay 1.5|1.5
---fps=1|--fps
+--fps=1|--fps takes no value (see --help)
 --root=yes|--root
 TABLE
   # No display: one line giving the cause, exit 1.
@@ -333,6 +347,77 @@ TABLE
     [[ " ${settings[*]} " == *" $option "* ]] || fail "the configuration has no setting for $option"
   done
   echo "configuration arguments: ${settings[*]}"
+}
+
+# --fps draws the rate in the lower-left corner of the picture, as the daemon's other hacks do:
+# the corner of a picture without it has next to no white pixels, the one with it the text's
+# (it is drawn white on a black shadow). The arc still shows over the rest.
+case_fps() {
+  start_private_display 1024x768
+  start_host 640x480
+  hack_env=(XSCREENSAVER_WINDOW="$window")
+  local corner=200x40+0+440 args plain=() shown
+  # Three pictures without it, for the most a spark in the corner makes white.
+  start_hack --root
+  local index
+  for index in 1 2 3; do
+    await_picture "plain$index" "without --fps" shows_arc 640 480
+    plain+=("$(white_pixels "$work/plain$index.png" "$corner")")
+  done
+  kill -TERM "$program_pid"
+  expect_end "$exit_seconds" "without --fps: after SIGTERM" 143
+  start_hack --root --fps
+  await_picture fps "with --fps" shows_rate 640 480 "$corner"
+  echo "white pixels in the corner: without --fps ${plain[*]}, with it: $picture_verdict"
+  for shown in "${plain[@]}"; do
+    [ "$shown" -lt 40 ] || fail "without --fps the corner has $shown white pixels"
+  done
+  [ ! -s "$work/stderr" ] || fail "--fps wrote to stderr: $(head -n 3 "$work/stderr")"
+  kill -TERM "$program_pid"
+  expect_end "$exit_seconds" "with --fps: after SIGTERM" 143
+}
+# The number of white pixels in a region (WxH+X+Y).
+white_pixels() {
+  convert "$1" -crop "$2" +repage -fx '(r > 0.95 && g > 0.95 && b > 0.95) ? 1 : 0' \
+    -format '%[fx:round(mean * w * h)]' info:
+}
+# The picture shows the arc, and the rate's text in CORNER: white pixels, and a rate in it,
+# not the placeholder "FPS: -", which is far fewer of them.
+shows_rate() {
+  local shot=$1 width=$2 height=$3 corner=$4 white
+  shows_arc "$shot" "$width" "$height" >/dev/null || { echo "no arc"; return 1; }
+  white=$(white_pixels "$shot" "$corner")
+  echo "$white"
+  [ "$white" -ge 200 ]
+}
+
+# Stopped for 3 s (SIGSTOP) and continued, the hack takes the time it stood still out of its
+# clock: its first frame after steps by under 0.1 s, as its trace line says. SIGINT then ends it
+# by the signal: exit status 130.
+case_stop_continue() {
+  start_private_display 1024x768
+  start_host 320x240
+  hack_env=(XSCREENSAVER_WINDOW="$window" KESTRUNE_HACK_VERBOSE=1)
+  start_hack --root
+  await_picture first "in the host window" shows_arc 320 240
+  kill -STOP "$program_pid"
+  sleep 3
+  kill -CONT "$program_pid"
+  local tries=100 line unseen step
+  until line=$(grep -m 1 '^Clock resumed: ' "$work/stderr"); do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "no 'Clock resumed' line 5 s after SIGCONT: $(cat "$work/stderr")"
+    sleep 0.05
+  done
+  echo "$line"
+  unseen=$(sed -n 's/^Clock resumed: \([0-9.]*\) s unseen.*/\1/p' <<<"$line")
+  step=$(sed -n 's/.*first step \(-\?[0-9.]*\) s$/\1/p' <<<"$line")
+  [ -n "$unseen" ] && [ -n "$step" ] || fail "the trace line does not read: $line"
+  above "$unseen" 2.9 || fail "only $unseen s were taken out of a 3 s stop"
+  above 0.1 "$step" || fail "the first frame after the stop stepped by $step s"
+  await_picture after "after the stop" shows_arc 320 240
+  kill -INT "$program_pid"
+  expect_end "$exit_seconds" "after SIGINT" 130
 }
 
 # Whether a process of the hack in PREFIX is running.
@@ -392,8 +477,150 @@ case_daemon() {
     [ "$tries" -gt 0 ] || fail "the hack still runs $((exit_seconds + 4)) s after -deactivate"
     sleep 0.05
   done
-  ! grep -qE '^kestrune-hack: |Sanitizer' "$work/daemon.log" ||
-    fail "the hack complained: $(grep -E '^kestrune-hack: |Sanitizer' "$work/daemon.log" | head -n 3)"
+  ! grep -qE '^kestrune(-hack)?: |Sanitizer' "$work/daemon.log" ||
+    fail "the hack complained: $(grep -E '^kestrune(-hack)?: |Sanitizer' "$work/daemon.log" | head -n 3)"
+}
+# --add-to-list as a user would run it, with the real daemon as an unprivileged user and a
+# fresh HOME. Without ~/.xscreensaver it writes the daemon's default list and the hack once;
+# run again it changes nothing; -select of its entry shows the arc. Then, with a file of the
+# user's own (other settings, two hacks, mode one with the third selected), it keeps every line
+# and appends the hack, so "selected: 2" now picks it and -activate shows it; the old file is
+# the backup, byte for byte.
+case_add_to_list() {
+  command -v xscreensaver >/dev/null && command -v xscreensaver-command >/dev/null ||
+    skip "xscreensaver is not installed"
+  local defaults=/etc/X11/app-defaults/XScreenSaver
+  [ -f "$defaults" ] || skip "no $defaults"
+  start_private_display 800x600
+  prefix=$(mktemp -d /tmp/kestrune-hack.XXXXXX) || fail "no temporary folder"
+  extra_cleanup="stop_daemon; rm -rf '$prefix'; stop_all"
+  install_like_package
+  local hack=$prefix/libexec/xscreensaver/kestrune home=$prefix/home
+  local init=$home/.xscreensaver output
+
+  output=$(as_user_run "$hack" --add-to-list) || fail "--add-to-list failed: $output"
+  echo "$output"
+  [ -f "$init" ] || fail "--add-to-list wrote no $init"
+  [ ! -e "$init.bak" ] || fail "a backup of a file that was not there"
+  local stock listed
+  stock=$(list_entries "$defaults" '*programs')
+  listed=$(list_entries "$init" programs)
+  [ "$(grep -c . <<<"$stock")" -ge 20 ] || fail "the daemon's default list has only $(grep -c . <<<"$stock") entries"
+  [ "$(grep -vF "$hack" <<<"$listed")" = "$stock" ] ||
+    fail "the list is not the daemon's default list and the hack: $(diff <(echo "$stock") <(grep -vF "$hack" <<<"$listed") | head -n 5)"
+  [ "$(grep -cF "$hack" <<<"$listed")" -eq 1 ] || fail "the hack is in the list $(grep -cF "$hack" <<<"$listed") times"
+  cp "$init" "$work/first"
+  output=$(as_user_run "$hack" --add-to-list) || fail "the second --add-to-list failed: $output"
+  echo "$output"
+  cmp -s "$init" "$work/first" || fail "the second run changed the file"
+  [ ! -e "$init.bak" ] || fail "the second run made a backup"
+
+  local number
+  number=$(grep -nF "$hack" <<<"$listed" | cut -d: -f1)
+  start_daemon_as_user
+  xscreensaver-command -select "$number" >/dev/null 2>&1 || fail "xscreensaver-command -select $number failed"
+  window=root
+  picture_seconds=20
+  await_picture selected "the hack selected from the default list" shows_arc 800 600
+  echo "selected ($number of $(grep -c . <<<"$listed")): $picture_verdict (picture $picture_tries)"
+  hack_running "$prefix" || fail "the arc shows, but no process of the hack runs"
+  stop_daemon
+  await_hack_end
+
+  # A file of the user's own.
+  printf '%s\n' "# my settings" "mode:		one" "selected:	2" "lock:		False" \
+    "splash:		False" "fade:		False" "unfade:		False" "timeout:	1:00:00" \
+    "dpmsEnabled:	False" "programs:							      \\" \
+    "				maze --root				    \\n\\" \
+    "- GL: 				superquadrics --root			    \\n\\" \
+    "" "pointerHysteresis:	10" >"$work/own"
+  cp "$work/own" "$init"
+  [ "$(id -u)" -ne 0 ] || chown 65534:65534 "$init"
+  output=$(as_user_run "$hack" --add-to-list) || fail "--add-to-list on the user's file failed: $output"
+  echo "$output"
+  cmp -s "$init.bak" "$work/own" || fail "the backup is not the old file"
+  listed=$(list_entries "$init" programs)
+  [ "$listed" = "maze --root
+- GL: superquadrics --root
+GL: \"Kestrune\" $hack --root" ] || fail "the user's list became: $listed"
+  # Every line of the old file is there, in its order, and one more: the hack's.
+  diff "$work/own" "$init" >"$work/changes"
+  [ "$(grep -c '^<' "$work/changes")" -eq 0 ] && [ "$(grep -c '^>' "$work/changes")" -eq 1 ] ||
+    fail "more than one line changed: $(cat "$work/changes")"
+  cp "$init" "$work/second"
+  as_user_run "$hack" --add-to-list >/dev/null || fail "the third --add-to-list failed"
+  cmp -s "$init" "$work/second" || fail "a run on a file that has the hack changed it"
+
+  start_daemon_as_user
+  xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+  await_picture activated "the selected hack from the user's list" shows_arc 800 600
+  echo "activated: $picture_verdict (picture $picture_tries)"
+  hack_running "$prefix" || fail "the arc shows, but no process of the hack runs"
+  xscreensaver-command -deactivate >/dev/null 2>&1 || fail "xscreensaver-command -deactivate failed"
+  await_hack_end
+  ! grep -qE '^kestrune(-hack)?: |Sanitizer' "$work/daemon.log" ||
+    fail "the hack complained: $(grep -E '^kestrune(-hack)?: |Sanitizer' "$work/daemon.log" | head -n 3)"
+}
+# The copy of the hack laid out as the package installs it, in $prefix, where any user can
+# reach it, and an empty home for the user.
+install_like_package() {
+  mkdir -p "$prefix/libexec/xscreensaver" "$prefix/share/kestrune" "$prefix/home"
+  cp "$KESTRUNE_HACK" "$prefix/libexec/xscreensaver/kestrune"
+  cp "$KESTRUNE_DATA_DIR"/* "$prefix/share/kestrune/"
+  chmod -R a+rX "$prefix"
+  as_user=(env HOME="$prefix/home")
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$prefix/home"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$prefix/home")
+  fi
+}
+# Runs a command as the unprivileged user, in the home.
+as_user_run() {
+  (cd "$prefix/home" && exec "${as_user[@]}" "$@") 2>&1
+}
+# The daemon as the user, started afresh, once it answers.
+start_daemon_as_user() {
+  (cd "$prefix/home" && exec "${as_user[@]}" xscreensaver -no-splash) >>"$work/daemon.log" 2>&1 &
+  daemon_pid=$!
+  local tries=200
+  until xscreensaver-command -version >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the daemon did not answer: $(tail -n 5 "$work/daemon.log")"
+    sleep 0.05
+  done
+}
+await_hack_end() {
+  local tries=$((exit_seconds * 20 + 80))
+  while hack_running "$prefix"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "the hack still runs $((exit_seconds + 4)) s after the end of the blanking"
+    sleep 0.05
+  done
+}
+# The entries of the programs resource KEY in FILE, one a line, blanks squeezed, without the
+# empty ones.
+list_entries() {
+  awk -v key="$2" '
+    {
+      if (!inside) {
+        if (index($0, key ":") != 1) next
+        inside = 1
+        line = substr($0, length(key) + 2)
+      } else {
+        line = $0
+      }
+      more = sub(/\\$/, "", line)
+      value = value line
+      if (!more) exit
+    }
+    END {
+      n = split(value, parts, /\\n/)
+      for (i = 1; i <= n; i++) {
+        gsub(/[ \t]+/, " ", parts[i]); sub(/^ /, "", parts[i]); sub(/ $/, "", parts[i])
+        if (parts[i] != "") print parts[i]
+      }
+    }
+  ' "$1"
 }
 stop_daemon() {
   [ -n "$daemon_pid" ] || return 0

@@ -8,14 +8,14 @@
 #   hostile_test.sh resize_storm
 #
 # Each case runs on an X server of its own (start_private_display), so the cases run side by
-# side and take no lock on the shared display. The helpers and the environment are those of
-# sdl_host_test.sh. Exit: 0 passed, 1 failed,
-# 77 skipped.
+# side and take no lock on the shared display. The helpers and the environment are the e2e
+# cases' own (tests/support/test_helpers.sh). Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "hostile.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "hostile.$case_arg"
 extra_cleanup=stop_private_x
 
 # --- sanitizer reports
@@ -244,12 +244,11 @@ corrupt_huge() {
 # for on the floor, the one picture where it shows plainly), the sound plays at most what the
 # file holds, and the program runs on as if nothing were wrong.
 case_bad_data() {
-  local stem=${case_arg%%.*} kind=${case_arg#*.} file
-  case $stem in
-  metal2 | envmap | lens) file=$stem.jpg ;;
-  zintloop) file=$stem.wav ;;
-  *) fail "no data file '$stem'" ;;
-  esac
+  local stem=${case_arg%%.*} kind=${case_arg#*.} file="" name
+  for name in "${data_files[@]}"; do
+    [ "${name%.*}" = "$stem" ] && file=$name
+  done
+  [ -n "$file" ] || fail "no data file '$stem'"
   declare -F "corrupt_$kind" >/dev/null || fail "no corruption '$kind'"
   start_private_display 1024x768
   copy_data

@@ -6,13 +6,14 @@
 #   options_test.sh CASE
 #
 # The cases that need a display run on an X server of their own (start_private_display), so
-# they run side by side and take no lock. The helpers and the environment are those of
-# sdl_host_test.sh. Exit: 0 passed, 1 failed, 77 skipped.
+# they run side by side and take no lock. The helpers and the environment are the e2e cases'
+# own (tests/support/test_helpers.sh). Exit: 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
 case_arg=$1
-# shellcheck source-path=SCRIPTDIR source=sdl_host_test.sh
-source "$(dirname "${BASH_SOURCE[0]}")/sdl_host_test.sh" "options.$case_arg"
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+e2e_begin "options.$case_arg"
 extra_cleanup=stop_private_x
 
 # Runs the program with ARGS where it cannot reach a display, with a deadline; sets code, out
@@ -277,6 +278,39 @@ case_quiet() {
   close_program
   [ ! -s "$work/stdout" ] || fail "stdout: $(head -n 5 "$work/stdout")"
   [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 5 "$work/stderr")"
+}
+
+# SIGTERM and SIGINT end the program as a close request does, also while it is minimised and
+# waits for events rather than drawing: the loop reads the request without SDL's event pump.
+case_signals() {
+  start_private_display 1024x768
+  start_window_manager
+  copy_data
+  local signal seconds=${E2E_EXIT_SECONDS:-5}
+  for signal in TERM INT; do
+    start_program
+    await_more_frames 1
+    xdotool windowminimize "$window"
+    await '^unmapped$' 1 5 || fail "the window did not minimise"
+    kill "-$signal" "$program_pid"
+    await '^(exit|signal) ' 1 "$seconds" || fail "minimised: still running $seconds s after SIG$signal"
+    grep -qx 'exit 0' "$log" || fail "SIG$signal: ended with '$(grep -E '^(exit|signal) ' "$log")'"
+    program_pid=""
+    wait "$probe_pid"
+  done
+}
+
+# The window carries the project's icon for task bars and window switchers: _NET_WM_ICON holds
+# one 64 x 64 image.
+case_icon() {
+  start_private_display 800x600
+  copy_data
+  start_program
+  local icon
+  icon=$(xprop -id "$window" _NET_WM_ICON) || fail "xprop cannot read the window"
+  [[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "_NET_WM_ICON is not set: $icon"
+  grep -q 'Icon (64 x 64):' <<<"$icon" || fail "the icon is not 64 x 64: $(head -n 2 <<<"$icon")"
+  close_program
 }
 
 "case_$case_arg"

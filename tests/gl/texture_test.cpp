@@ -1,4 +1,5 @@
 // Texture on a real Mesa context: what the textures hold, read back with glGetTexImage.
+#include "core/data_files.h"
 #include "core/host.h"
 #include "core/opengl.h"
 #include "host/headless/headless_context.h"
@@ -91,8 +92,9 @@ TEST_F(TextureOnMesa, InitSceneLoadsTheThreeDataFiles) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), sparkTexture.textureId - 1);
 
-    const std::pair<Texture*, const char*> scene[] = {
-        {&floorTexture, "metal2.jpg"}, {&environmentTexture, "envmap.jpg"}, {&sparkTexture, "lens.jpg"}};
+    const std::pair<Texture*, const char*> scene[] = {{&floorTexture, floorTextureFile},
+                                                      {&environmentTexture, environmentTextureFile},
+                                                      {&sparkTexture, sparkTextureFile}};
     for (const auto& [texture, name] : scene) {
         SCOPED_TRACE(name);
         const JpegFileImage image = decodeJpegFile(name);

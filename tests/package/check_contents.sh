@@ -9,11 +9,17 @@ has_effect=$2
 source=$3
 root=$scratch/root
 deb=$(ls "$scratch"/out/kestrune_*.deb)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
-expected=(usr/bin/kestrune-capture usr/share/kestrune/metal2.jpg usr/share/kestrune/envmap.jpg
-          usr/share/kestrune/lens.jpg usr/share/kestrune/zintloop.wav
+# The build's list of the data files.
+read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
+                          "$source/cmake/DataFiles.cmake")
+[ ${#data_files[@]} -gt 0 ] || fail "no data files listed in $source/cmake/DataFiles.cmake"
+
+expected=(usr/bin/kestrune-capture "${data_files[@]/#/usr/share/kestrune/}"
           usr/share/doc/kestrune/copyright)
 if [ "$has_effect" = 1 ]; then
   expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune usr/libexec/xscreensaver/kestrune

@@ -11,8 +11,10 @@ x11_probe=$2
 has_effect=$3
 root=$scratch/root
 entry=$root/usr/share/applications/kestrune.desktop
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 if [ "$has_effect" != 1 ]; then
   [ ! -e "$entry" ] || { echo "FAIL: a desktop entry without the program it starts"; exit 1; }

@@ -7,8 +7,10 @@ set -uo pipefail
 page=$1
 program=${2:-}
 export LC_ALL=C.UTF-8
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 [ -f "$page" ] || { echo "FAIL: no manual page $page"; exit 1; }
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"

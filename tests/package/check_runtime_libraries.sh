@@ -23,8 +23,10 @@ deb=$(ls "$scratch"/out/kestrune_*.deb)
 work=$scratch/runtime-$program
 rm -rf "$work"
 mkdir -p "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 # --- run the program, collecting what it opens ---
 libraries=$work/libraries.txt
@@ -51,14 +53,7 @@ case $program in
        >program.log 2>&1) &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
-    window=""
-    for _ in $(seq 100); do
-      window=$(xdotool search --pid "$pid" --name '^Kestrune' 2>/dev/null | head -n 1)
-      [ -n "$window" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    if ! window=$(await_window_of "$pid" --name '^Kestrune'); then
       echo "FAIL: no Kestrune window appeared"; cat "$work/program.log"; exit 1
     fi
     # The window is shown once its first frame is drawn, so the GL driver is loaded by now.
@@ -82,9 +77,9 @@ case $program in
       exit 77
     fi
     # On the root window, as the daemon starts it without a window of its own, with --sound so
-    # that the audio libraries are opened too.
+    # that the audio libraries are opened too; the rate lines on stderr are asked for.
     (cd "$work" && LD_DEBUG=libs LD_DEBUG_OUTPUT=$ld_debug exec env -u XSCREENSAVER_WINDOW \
-       "$binary" --root --fps --sound >program.log 2>&1) &
+       KESTRUNE_HACK_VERBOSE=1 "$binary" --root --fps --sound >program.log 2>&1) &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
     # The first rate line comes a second into drawing: the GL driver is loaded by then.
@@ -98,7 +93,10 @@ case $program in
     fi
     awk '$6 ~ /^\// && $6 ~ /\.so/ { print $6 }' "/proc/$pid/maps" >>"$libraries"
     kill -TERM "$pid"
-    wait "$pid" || { echo "FAIL: the hack ended with code $? after SIGTERM"; exit 1; }
+    # Ended by the signal itself, as the daemon's other hacks end: 128 + 15.
+    wait "$pid"
+    code=$?
+    [ "$code" -eq 143 ] || { echo "FAIL: the hack ended with code $code after SIGTERM, not 143"; exit 1; }
     trap - EXIT
     dlopened=(libGLX_mesa.so.0 swrast_dri.so)
     ;;

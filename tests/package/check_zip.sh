@@ -16,14 +16,20 @@ cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cp
   { cat "$scratch/cpack.log"; exit 1; }
 zip=$(ls "$scratch"/out/kestrune-*.zip)
 echo "built $(basename "$zip"): $(stat -c %s "$zip") bytes"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+# Every failed check is reported, not only the first.
+fail_goes_on=1
 
 folders=$(unzip -Z1 "$zip" | cut -d/ -f1 | sort -u)
 [ "$(wc -l <<<"$folders")" -eq 1 ] || fail "more than one top-level entry: $folders"
 unzip -q "$zip" -d "$scratch/unpacked"
 folder=$scratch/unpacked/$folders
-for file in kestrune.exe kestrune.scr metal2.jpg envmap.jpg lens.jpg zintloop.wav README.md LICENSE; do
+# The build's list of the data files.
+read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
+                          "$source/cmake/DataFiles.cmake")
+[ ${#data_files[@]} -gt 0 ] || fail "no data files listed in $source/cmake/DataFiles.cmake"
+for file in kestrune.exe kestrune.scr "${data_files[@]}" README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "the zip has no $folders/$file"
 done
 cmp -s "$folder/LICENSE" "$source/LICENSE" || fail "the zip's LICENSE is not the project's"

@@ -3,6 +3,8 @@
 # the window appears with its caption, keeps running, and ends with code 0 when asked to close.
 # Usage: run_launcher.sh SCRATCH X11-PROBE HAS-EFFECT
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../../scripts/await_window.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/await_window.sh"
 scratch=$1
 x11_probe=$2
 has_effect=$3
@@ -23,14 +25,7 @@ pid=$!
 cleanup() { kill "$pid" 2>/dev/null; }
 trap cleanup EXIT
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$pid" --name '^Kestrune' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
+if ! window=$(await_window_of "$pid" --name '^Kestrune'); then
   echo "FAIL: no Kestrune window appeared"; cat launcher.log; exit 1
 fi
 echo "window $window: $(xdotool getwindowname "$window")"

@@ -1,4 +1,5 @@
 // The electrode pair against the recording GL: its state, its transforms and the four copies.
+#include "core/data_files.h"
 #include "effects/electrode_mesh.h"
 #include "effects/electrodes.h"
 #include "scene/scene_objects.h"
@@ -18,7 +19,7 @@ class Electrodes : public ::testing::Test {
   protected:
     void SetUp() override {
         recgl::reset();
-        environmentTexture.create("envmap.jpg"); // GL name 1 in the fresh recorder
+        environmentTexture.create(environmentTextureFile); // GL name 1 in the fresh recorder
         recgl::reset();
     }
     // The observers capture locals; none may outlive its test into the static destructors.

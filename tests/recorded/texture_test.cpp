@@ -1,5 +1,6 @@
 // Texture against the recording GL: the exact calls of create and of both uploads, and what
 // each upload hands to GLU.
+#include "core/data_files.h"
 #include "core/host.h"
 #include "scene/scene.h"
 #include "scene/scene_objects.h"
@@ -51,13 +52,13 @@ TEST_F(TextureCalls, ConstructionAndAnEmptyReleaseMakeNoCall) {
 
 TEST_F(TextureCalls, CreateReplacesTheHeldTextureAndLeavesTheNewOneBound) {
     Texture texture;
-    texture.create("metal2.jpg");
+    texture.create(floorTextureFile);
     EXPECT_EQ(recgl::texts(), createCalls(1));
     EXPECT_EQ(texture.textureId, 2u);
-    EXPECT_STREQ(texture.fileName, "metal2.jpg");
+    EXPECT_STREQ(texture.fileName, floorTextureFile);
 
     const std::size_t before = recgl::calls().size();
-    texture.create("envmap.jpg");
+    texture.create(environmentTextureFile);
     std::vector<std::string> expected = {"glDeleteTextures(1, 1)"};
     for (const std::string& call : createCalls(2)) {
         expected.push_back(call);
@@ -122,9 +123,9 @@ TEST_F(TextureCalls, InitSceneLoadsTheThreeDataFilesInOrder) {
                            "gluBuild2DMipmaps(3553, 3, 64, 64, 6407, 5121)",
                        }));
     EXPECT_EQ(recgl::state().boundTexture, 3u);
-    EXPECT_STREQ(floorTexture.fileName, "metal2.jpg");
-    EXPECT_STREQ(environmentTexture.fileName, "envmap.jpg");
-    EXPECT_STREQ(sparkTexture.fileName, "lens.jpg");
+    EXPECT_STREQ(floorTexture.fileName, floorTextureFile);
+    EXPECT_STREQ(environmentTexture.fileName, environmentTextureFile);
+    EXPECT_STREQ(sparkTexture.fileName, sparkTextureFile);
     EXPECT_EQ(floorTexture.textureId, 2u);
     EXPECT_EQ(environmentTexture.textureId, 3u);
     EXPECT_EQ(sparkTexture.textureId, 4u);

@@ -28,3 +28,33 @@ TEST(ClientSizeChanged, StoresTheSizeAndLiftsAZeroHeightToOneInTheViewportOnly) 
         EXPECT_EQ(windowHeight, c.height);
     }
 }
+
+// The page's reshape: the projection alone takes the new aspect; the camera's modelview, the
+// viewport and the stored size stay as they were, and the modelview is current again after it.
+TEST(SetProjectionAspect, ReplacesOnlyTheProjectionAndLeavesTheModelviewCurrent) {
+    const struct {
+        int width;
+        int height;
+        double aspect;
+    } cases[] = {
+        {390, 844, 390.0 / 844.0}, // a phone upright
+        {844, 390, 844.0 / 390.0}, // turned
+        {640, 0, 640.0},           // a zero height counts as 1, as at start-up
+    };
+    for (const auto& c : cases) {
+        recgl::reset();
+        windowWidth = 640;
+        windowHeight = 480;
+        setProjectionAspect(c.width, c.height);
+        const auto texts = recgl::texts();
+        ASSERT_EQ(texts.size(), 4U) << c.width << " x " << c.height;
+        EXPECT_EQ(texts[0], "glMatrixMode(5889)");
+        EXPECT_EQ(texts[1], "glLoadIdentity()");
+        EXPECT_EQ(recgl::calls()[2].name, "gluPerspective");
+        EXPECT_DOUBLE_EQ(recgl::calls()[2].args[0], 55.0);
+        EXPECT_DOUBLE_EQ(recgl::calls()[2].args[1], c.aspect);
+        EXPECT_EQ(texts[3], "glMatrixMode(5888)");
+        EXPECT_EQ(windowWidth, 640);
+        EXPECT_EQ(windowHeight, 480);
+    }
+}

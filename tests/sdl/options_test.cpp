@@ -1,31 +1,20 @@
 // The native program's command line: what each accepted form sets, and which forms are refused
 // with which message. The program's reaction (exit codes, no window) is the e2e suite's.
 #include "host/sdl/sdl_options.h"
+#include "tests/support/command_words.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct Parsed {
-    bool ok;
-    ProgramOptions options;
-    std::string error;
-};
+using Parsed = ParsedCommand<ProgramOptions>;
 
 Parsed parse(std::vector<std::string> words) {
-    words.insert(words.begin(), "/usr/games/kestrune");
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    Parsed parsed{false, ProgramOptions{}, ""};
-    parsed.ok = parseProgramOptions(static_cast<int>(words.size()), argv.data(), &parsed.options,
-                                    &parsed.error);
-    return parsed;
+    return parseCommand(parseProgramOptions, "/usr/games/kestrune", std::move(words));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The web page in a real headless chromium: loading, captions, the picture, the keys, the
 // sound graph, the missing data files, a resize and the capture mode against the native golden
-// frame. One browser for all cases, each case in a fresh browser context of its own.
+// frame; then the page as web users have it (a phone's taps on the controls, a turn to
+// landscape, a hidden tab, a lost context, the page from disk, offline and installable, reduced
+// motion, a start-up failure) and the site's own server. One browser for all cases, each case
+// in a fresh browser context of its own (the installability case in the browser's profile).
 //
 //   node --test page.test.js      (tests/web/run.sh installs the packages and runs this)
 //
@@ -28,7 +31,9 @@ const captureTool = process.env.KESTRUNE_CAPTURE ??
   path.join(root, 'build/native/tools/capture/kestrune-capture');
 const goldenPath = path.join(root, 'tests/data/golden/frame_5_5s.png');
 
-const dataFiles = ['envmap.jpg', 'lens.jpg', 'metal2.jpg', 'zintloop.wav'];
+// The build's list of the data files, the one the site is made from.
+const dataFiles = fs.readFileSync(path.join(root, 'cmake/DataFiles.cmake'), 'utf8')
+  .match(/^set\(KESTRUNE_DATA_FILES ([^)]+)\)$/m)[1].trim().split(/\s+/);
 const fpsTitle = /^Kestrune {3}-=\[ FPS:\d+ \]=-$/;
 // The capture mode's frame against a native one: at most 1 % of the pixels off by more than
 // 8 in any channel (SwiftShader and llvmpipe round and filter a little differently).
@@ -54,11 +59,22 @@ after(async () => {
 });
 
 // Opens the page in a fresh browser context, with the probe in place and every console error,
-// page error and failed request recorded. MISSING names data files answered with 404.
-async function openPage({ query = '', missing = [], width = 640, height = 480 } = {}) {
-  const context = await chromium.browser.createBrowserContext();
+// page error and failed request recorded. MISSING names data files answered with 404; EXPECTED
+// lists patterns of console messages the case provokes itself. DEVICE is the viewport (a phone's
+// touch and pixel ratio included), MEDIA the emulated media features, PATH the page's address
+// on the server (or URL a whole address), PREPARE a function run in the page before its scripts.
+// PROFILE opens it in the browser's own profile instead, for what an incognito context is
+// refused (installing); nothing else uses that profile.
+async function openPage({ query = '', missing = [], expected = [], width = 640, height = 480,
+  device = null, media = [], path: address = '/kestrune.html', url = null, prepare = null,
+  profile = false } = {}) {
+  const context = profile ? chromium.browser.defaultBrowserContext() :
+    await chromium.browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  await page.setViewport(device ?? { width, height, deviceScaleFactor: 1 });
+  if (media.length > 0) {
+    await page.emulateMediaFeatures(media);
+  }
   const trouble = [];
   const provoked = [];
   page.on('console', (message) => {
@@ -66,7 +82,8 @@ async function openPage({ query = '', missing = [], width = 640, height = 480 } 
     const url = message.location()?.url ?? '';
     // WebGL's own complaints come as warnings; a GL error is a fault of the page's drawing.
     if (message.type() === 'error' || (message.type() === 'warning' && /WebGL|GL_/.test(text))) {
-      const own = missing.some((file) => url.endsWith(`/${file}`) || text.includes(file));
+      const own = missing.some((file) => url.endsWith(`/${file}`) || text.includes(file)) ||
+        expected.some((pattern) => pattern.test(text));
       (own ? provoked : trouble).push(`console ${message.type()}: ${text} (${url})`);
     }
   });
@@ -92,13 +109,17 @@ async function openPage({ query = '', missing = [], width = 640, height = 480 } 
     });
   }
   await page.evaluateOnNewDocument(installProbe);
-  await page.goto(`${server.origin}/kestrune.html${query}`, { waitUntil: 'load' });
+  if (prepare) {
+    await page.evaluateOnNewDocument(prepare);
+  }
+  await page.goto(url ?? `${server.origin}${address}${query}`, { waitUntil: 'load' });
   return {
     page,
+    context,
     trouble,
     provoked,
     probe: () => page.evaluate(() => window.__kestruneProbe.snapshot()),
-    close: () => context.close(),
+    close: () => (profile ? page.close() : context.close()),
   };
 }
 
@@ -526,5 +547,420 @@ test('the capture mode holds the 5.5 s frame of the desktop\'s golden picture', 
       `the golden frame by more than ${frameTolerance} (worst ${diff.worst})`);
     t.diagnostic(`${(diff.share * 100).toFixed(3)} % of the pixels beyond ${frameTolerance}, ` +
       `worst ${diff.worst}`);
+  });
+});
+
+// --- The page as web users have it: phones, turns, background tabs, lost contexts, disk,
+// offline, and its manners ---
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const reducedMotion = [{ name: 'prefers-reduced-motion', value: 'reduce' }];
+const projectVersion = /project\(kestrune VERSION (\S+)/
+  .exec(fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8'))[1];
+
+// The control of that accessible name, as assistive technology finds it.
+const control = (page, name, options = {}) =>
+  page.waitForSelector(`::-p-aria([name="${name}"][role="button"])`,
+    { visible: true, timeout: 10000, ...options });
+
+const started = (record) => record.sources.filter((source) => source.starts.length > 0);
+const audioState = async (page) => (await page.evaluate(
+  () => window.__kestruneProbe.snapshot().contexts.map((context) => context.state)));
+const awaitAudioState = (page, state) => page.waitForFunction((wanted) => {
+  const { contexts } = window.__kestruneProbe.snapshot();
+  return contexts.length === 1 && contexts[0].state === wanted;
+}, { timeout: 10000 }, state);
+
+// Two pictures of the canvas MS apart, identical while nothing is drawn: compared between the
+// labels at the top and the controls at the foot, which fade in and out over the picture.
+async function holds(page, ms = 600) {
+  const band = (picture) => {
+    const top = Math.floor(picture.height * 0.15);
+    const rows = Math.floor(picture.height * 0.6);
+    const row = picture.width * 4;
+    return { width: picture.width, height: rows,
+      data: picture.data.subarray(top * row, (top + rows) * row) };
+  };
+  const first = band(await canvasPicture(page));
+  await new Promise((done) => setTimeout(done, ms));
+  return difference(first, band(await canvasPicture(page)), 0).beyond === 0;
+}
+
+const lowerHalf = (picture) => ({ x: 0, y: Math.floor(picture.height / 2), width: picture.width,
+  height: Math.floor(picture.height / 2) });
+
+test('on a phone every control works by tap, the audio follows, and the controls fade',
+  async (t) => {
+    await withPage({ device: phone }, async ({ page, probe }) => {
+      await awaitFpsTitle(page);
+      assert.equal(await page.$eval('#sound-hint', (hint) => hint.textContent), 'tap for sound');
+      // Each control by its accessible name, big enough for a finger.
+      for (const name of ['Sound', 'Opaque floor', 'Pause']) {
+        const box = await (await control(page, name)).boundingBox();
+        assert.ok(box.width >= 44 && box.height >= 44, `${name} is ${box.width} x ${box.height}`);
+      }
+      // A tap on the picture wakes the controls and, the first time, unlocks the audio.
+      const wake = () => page.touchscreen.tap(195, 300);
+      const tap = async (name) => {
+        await wake();
+        await (await control(page, name)).tap();
+      };
+      await wake();
+      await page.waitForFunction(
+        () => window.__kestruneProbe.sources.filter((s) => s.starts.length > 0).length === 1,
+        { timeout: 10000 }).catch(async () => {
+        assert.fail(`no sound after the first tap: ${JSON.stringify(await probe())}`);
+      });
+      await awaitAudioState(page, 'running');
+      const pressed = async (name) => (await control(page, name)).evaluate(
+        (button) => button.getAttribute('aria-pressed'));
+      assert.equal(await pressed('Sound'), 'true');
+
+      await tap('Sound');
+      await page.waitForFunction(() => window.__kestruneProbe.sources[0]?.stops > 0,
+        { timeout: 5000 });
+      assert.equal(await pressed('Sound'), 'false');
+      await tap('Sound');
+      await page.waitForFunction(
+        () => window.__kestruneProbe.sources.filter((s) => s.starts.length > 0).length === 2,
+        { timeout: 5000 });
+      const again = started(await probe());
+      assert.equal(again[1].starts[0].offset, 0, 'the loop does not start again from 0');
+      assert.equal(await pressed('Sound'), 'true');
+
+      await tap('Opaque floor');
+      assert.equal(await pressed('Opaque floor'), 'true');
+      const { picture } = await awaitPicture(page, 'phone-opaque-floor', (p) => {
+        const mauve = share(p, is.mauve, lowerHalf(p));
+        return mauve > 3 * share(p, is.grey, lowerHalf(p)) ? null : `the floor is not opaque (${mauve})`;
+      });
+      t.diagnostic(`opaque floor: ${picture.width} x ${picture.height}, mauve ` +
+        `${share(picture, is.mauve, lowerHalf(picture)).toFixed(3)} of the lower half`);
+      await tap('Opaque floor');
+      assert.equal(await pressed('Opaque floor'), 'false');
+
+      const fullscreenable = await page.evaluate(() => document.fullscreenEnabled);
+      if (fullscreenable) {
+        await tap('Full screen');
+        await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+        assert.equal(await pressed('Full screen'), 'true');
+        await tap('Full screen');
+        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+      } else {
+        assert.equal(await page.$eval('#control-fullscreen', (b) => b.hidden), true,
+          'a full-screen control where the browser has no full screen');
+      }
+      t.diagnostic(`full screen ${fullscreenable ? 'entered and left' : 'not offered'}`);
+
+      await tap('Pause');
+      await control(page, 'Play');
+      await awaitAudioState(page, 'suspended');
+      assert.ok(await holds(page), 'the picture moves while paused');
+      await tap('Play');
+      await control(page, 'Pause');
+      await awaitAudioState(page, 'running');
+      assert.ok(!(await holds(page)), 'the picture stands still after Play');
+
+      // Left alone, the controls fade and take no taps; a tap brings them back.
+      await page.waitForFunction(() => document.body.classList.contains('idle'),
+        { timeout: 8000 });
+      await page.waitForFunction(
+        () => getComputedStyle(document.getElementById('chrome')).opacity === '0',
+        { timeout: 3000 });
+      await wake();
+      await control(page, 'Pause');
+      assert.equal(await page.evaluate(() => document.body.classList.contains('idle')), false);
+      assert.deepEqual(await audioState(page), ['running']);
+    });
+  });
+
+test('the keys: S and T as on the desktop, Space pauses and plays, F is full screen',
+  async () => {
+    await withPage({}, async ({ page, probe }) => {
+      await awaitFpsTitle(page);
+      await page.keyboard.press('Space'); // a gesture too: the audio starts, then holds
+      await control(page, 'Play');
+      await awaitAudioState(page, 'suspended');
+      assert.ok(await holds(page), 'the picture moves after Space');
+      await page.keyboard.press('Space');
+      await control(page, 'Pause');
+      await awaitAudioState(page, 'running');
+      await page.keyboard.press('t');
+      assert.equal(await (await control(page, 'Opaque floor')).evaluate(
+        (b) => b.getAttribute('aria-pressed')), 'true');
+      await page.keyboard.press('s');
+      await page.waitForFunction(() => window.__kestruneProbe.sources[0]?.stops > 0,
+        { timeout: 5000 });
+      assert.equal(started(await probe()).length, 1);
+      if (await page.evaluate(() => document.fullscreenEnabled)) {
+        await page.keyboard.press('f');
+        await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+        await page.keyboard.press('f');
+        await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+      }
+      // Space on a focused control presses that control only.
+      await (await control(page, 'Opaque floor')).focus();
+      await page.keyboard.press('Space');
+      await control(page, 'Pause');
+      assert.equal(await (await control(page, 'Opaque floor')).evaluate(
+        (b) => b.getAttribute('aria-pressed')), 'false');
+      // After a click on a control, Space pauses again.
+      await (await control(page, 'Opaque floor')).click();
+      await page.keyboard.press('Space');
+      await control(page, 'Play');
+      assert.equal(await (await control(page, 'Opaque floor')).evaluate(
+        (b) => b.getAttribute('aria-pressed')), 'true');
+    });
+  });
+
+// The held frames of two captures that follow the page's shape: one opened in landscape, one
+// opened upright under reduced motion (so it holds at its first frame), turned, then played on.
+test('a phone turned from portrait to landscape shows the picture of one opened in landscape',
+  async (t) => {
+    const landscape = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+    const portrait = { ...landscape, width: 390, height: 844 };
+    const query = '?capture=5.5&size=window';
+    let opened;
+    await withPage({ query, device: landscape }, async ({ page }) => {
+      await page.waitForFunction(() => document.body?.dataset.capture === 'done',
+        { timeout: 120000 });
+      opened = await canvasPicture(page);
+    });
+    await withPage({ query, device: portrait, media: reducedMotion }, async ({ page }) => {
+      await page.waitForFunction(() => document.getElementById('notice').hidden,
+        { timeout: 60000 });
+      assert.equal(await page.$eval('#canvas', (c) => `${c.width}x${c.height}`), '390x844');
+      await page.setViewport(landscape);
+      await page.waitForFunction(() => document.getElementById('canvas').width === 844,
+        { timeout: 10000 });
+      await frames(page, 3);
+      assert.equal(await page.evaluate(() => document.body.dataset.capture), undefined,
+        'the capture ran on before it was played');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => document.body?.dataset.capture === 'done',
+        { timeout: 120000 });
+      const turned = await canvasPicture(page);
+      assert.equal(`${turned.width}x${turned.height}`, '844x390');
+      const diff = difference(turned, opened, frameTolerance);
+      t.diagnostic(`${(diff.share * 100).toFixed(3)} % of the pixels beyond ${frameTolerance}, ` +
+        `worst ${diff.worst}`);
+      if (diff.share > frameOutliers) {
+        keep('turned', turned);
+        keep('opened-landscape', opened);
+      }
+      assert.ok(diff.share <= frameOutliers, `${diff.beyond} of ${diff.pixels} pixels differ`);
+      assert.ok(showsScene(turned) === null, showsScene(turned));
+    });
+  });
+
+// Hidden and shown again as a background tab would be: document.visibilityState overridden and
+// visibilitychange dispatched, which is what the page listens to (headless chromium keeps its
+// one tab visible). The first step after it is read from the page's kept trace.
+test('a tab hidden for 10 s comes back with a first step of one frame, silent while hidden',
+  async (t) => {
+    await withPage({}, async ({ page }) => {
+      await awaitFpsTitle(page);
+      await page.mouse.click(320, 240);
+      await awaitAudioState(page, 'running');
+      const setHidden = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'visibilityState',
+          { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      await awaitAudioState(page, 'suspended');
+      await new Promise((done) => setTimeout(done, 10000));
+      assert.deepEqual(await audioState(page), ['suspended']);
+      await setHidden(false);
+      const line = await page.waitForFunction(
+        () => window.Module.kestrunePage.traceLines.find((l) => l.startsWith('Clock resumed')),
+        { timeout: 10000 }).then((handle) => handle.jsonValue());
+      t.diagnostic(line);
+      const [, unseen, step] = /([\d.]+) s unseen taken out, first step ([\d.]+) s/.exec(line);
+      assert.ok(Number(unseen) >= 9.9, `only ${unseen} s taken out`);
+      assert.ok(Number(step) < 0.1, `the first step back is ${step} s`);
+      await awaitAudioState(page, 'running');
+      await awaitPicture(page, 'after-hidden', showsScene);
+    });
+  });
+
+test('a lost WebGL context is survived: the page says so, and the arc is back within 2 s',
+  async (t) => {
+    const expected = [/CONTEXT_LOST/i, /context lost/i, /WebGL context was lost/i];
+    await withPage({ expected }, async ({ page }) => {
+      await awaitFpsTitle(page);
+      await awaitPicture(page, 'before-loss', showsScene);
+      await page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        window.__loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+        window.__loseContext.loseContext();
+      });
+      await page.waitForFunction(() => {
+        const notice = document.getElementById('notice');
+        return !notice.hidden && /lost/.test(notice.textContent);
+      }, { timeout: 5000 });
+      await frames(page, 10);
+      const start = Date.now();
+      await page.evaluate(() => window.__loseContext.restoreContext());
+      const { picture, tries } = await awaitPicture(page, 'after-restore', showsScene, 2);
+      const took = Date.now() - start;
+      t.diagnostic(`the scene back after ${took} ms (picture ${tries}): ${sceneFacts(picture)}`);
+      assert.ok(took <= 2000, `the arc took ${took} ms to come back`);
+      assert.equal(await page.$eval('#notice', (notice) => notice.hidden), true);
+      // Its textures came back with it: T still switches the floor.
+      await page.keyboard.press('t');
+      await awaitPicture(page, 'after-restore-opaque', (p) =>
+        share(p, is.mauve, lowerHalf(p)) > 0.5 ? null : 'the floor is not opaque');
+    });
+  });
+
+test('opened from disk, the page says in one line that it must be served', async () => {
+  await withPage({ url: `file://${path.join(site, 'kestrune.html')}` }, async ({ page }) => {
+    const line = await page.waitForFunction(() => {
+      const notice = document.getElementById('notice');
+      return !notice.hidden && notice.textContent;
+    }, { timeout: 10000 }).then((handle) => handle.jsonValue());
+    assert.match(line, /scripts\/serve-web\.sh/);
+    assert.equal(line.split('\n').length, 1);
+    assert.equal(await page.$eval('#sound-hint', (hint) => hint.hidden), true);
+    assert.match(await page.title(), /^Kestrune/);
+    await new Promise((done) => setTimeout(done, 1000)); // no late rejection either
+  });
+});
+
+test('the folder\'s address opens the page; installable; after one visit it starts offline',
+  async (t) => {
+    await withPage({ path: '/', profile: true }, async ({ page, probe }) => {
+      await awaitFpsTitle(page);
+      const manners = await page.evaluate(() => ({
+        description: document.querySelector('meta[name="description"]')?.content ?? '',
+        about: document.getElementById('about')?.textContent ?? '',
+      }));
+      assert.match(manners.description, /Kestrune/);
+      assert.ok(manners.about.includes(`Kestrune ${projectVersion}`), manners.about);
+      assert.match(manners.about, /MIT/);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+        { timeout: 30000 });
+      const session = await page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const { url: manifestUrl, errors } = await session.send('Page.getAppManifest');
+      assert.deepEqual(errors, [], `the manifest ${manifestUrl} has errors`);
+
+      await page.setOfflineMode(true);
+      const fromWorker = [];
+      page.on('response', (response) => fromWorker.push(response.fromServiceWorker()));
+      await page.reload({ waitUntil: 'load' });
+      await awaitFpsTitle(page);
+      await awaitPicture(page, 'offline', showsScene);
+      assert.ok(fromWorker.length > 0 && fromWorker.every(Boolean),
+        'not every file came from the offline copy');
+      // The sound, which came after the first frame, is in the offline copy too.
+      await page.mouse.click(320, 240);
+      await page.waitForFunction(
+        () => window.__kestruneProbe.sources.filter((s) => s.starts.length > 0).length === 1,
+        { timeout: 10000 }).catch(async () => assert.fail(JSON.stringify(await probe())));
+      t.diagnostic(`offline: ${fromWorker.length} responses, all from the service worker`);
+    });
+  });
+
+test('under reduced motion the page starts paused, its play control showing', async () => {
+  await withPage({ media: reducedMotion }, async ({ page }) => {
+    const play = await control(page, 'Play', { timeout: 30000 });
+    await awaitPicture(page, 'reduced-motion', showsScene);
+    await new Promise((done) => setTimeout(done, 3500)); // past the controls' fading time
+    assert.ok(await holds(page), 'the picture moves under reduced motion');
+    assert.ok(await play.isVisible(), 'the play control faded while paused');
+    await play.click();
+    await control(page, 'Pause');
+    assert.ok(!(await holds(page)), 'the picture stands still after Play');
+  });
+});
+
+test('a start-up failure: the tab names the project and the failure', async () => {
+  const noWebGl2 = () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  };
+  await withPage({ prepare: noWebGl2, expected: [/^kestrune: /] }, async ({ page, provoked }) => {
+    await page.waitForFunction(() => !document.getElementById('fatal').hidden, { timeout: 30000 });
+    const title = await page.title();
+    assert.match(title, /^Kestrune: Fatal Blow: .*WebGL 2/);
+    assert.ok(provoked.length > 0, 'the failure was not logged');
+  });
+});
+
+// The project's own server (scripts/serve_site.py, which scripts/serve-web.sh runs): the
+// build's gzip copies with their Content-Encoding where the request takes gzip, the files
+// themselves where it does not, the folder's address as index.html, and nothing from outside
+// the folder, however the path is spelled.
+describe('the site server', () => {
+  let served;
+  before(async () => {
+    const { spawn } = await import('node:child_process');
+    const child = spawn('python3', [path.join(root, 'scripts/serve_site.py'), '--quiet',
+      '--port', '0', site], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const origin = await new Promise((resolve, reject) => {
+      child.once('exit', (code) => reject(new Error(`serve_site.py ended with ${code}`)));
+      child.stdout.on('data', (chunk) => {
+        const match = /at (http:\/\/[^/ ]+)\//.exec(String(chunk));
+        if (match) {
+          resolve(match[1]);
+        }
+      });
+    });
+    served = { origin, child };
+  });
+  after(() => served?.child.kill());
+
+  // A raw request, so that the path goes out exactly as written and the body as sent.
+  const get = async (pathname, headers = {}) => {
+    const http = await import('node:http');
+    return new Promise((resolve, reject) => {
+      const request = http.request(`${served.origin}/`, { path: pathname, headers }, (response) => {
+        const chunks = [];
+        response.on('data', (chunk) => chunks.push(chunk));
+        response.on('end', () => resolve({ status: response.statusCode,
+          headers: response.headers, body: Buffer.concat(chunks) }));
+      });
+      request.on('error', reject);
+      request.end();
+    });
+  };
+
+  test('gzip copies go out as gzip where taken, the files themselves otherwise', async () => {
+    const { gunzipSync } = await import('node:zlib');
+    for (const file of ['kestrune.js', 'kestrune.wasm', 'kestrune.html']) {
+      const plain = fs.readFileSync(path.join(site, file));
+      const packed = await get(`/${file}`, { 'Accept-Encoding': 'gzip, deflate, br' });
+      assert.equal(packed.status, 200, file);
+      assert.equal(packed.headers['content-encoding'], 'gzip', file);
+      assert.ok(packed.body.length < plain.length * 0.6, `${file}: ${packed.body.length} bytes`);
+      assert.deepEqual(gunzipSync(packed.body), plain, `${file}: not the file`);
+      for (const refusal of [{}, { 'Accept-Encoding': 'gzip;q=0, br' }]) {
+        const bare = await get(`/${file}`, refusal);
+        assert.equal(bare.headers['content-encoding'], undefined, file);
+        assert.deepEqual(bare.body, plain, file);
+      }
+    }
+    const wasm = await get('/kestrune.wasm', { 'Accept-Encoding': 'gzip' });
+    assert.equal(wasm.headers['content-type'], 'application/wasm');
+    assert.match(wasm.headers.vary, /Accept-Encoding/);
+    const index = await get('/');
+    assert.equal(index.status, 200);
+    assert.deepEqual(index.body, fs.readFileSync(path.join(site, 'index.html')));
+  });
+
+  test('nothing outside the folder, and no listing', async () => {
+    const outside = ['/../CMakeCache.txt', '/%2e%2e/CMakeCache.txt', '/..%2fCMakeCache.txt',
+      '/..%5cCMakeCache.txt', '/.%2e/CMakeCache.txt', '//etc/passwd', '/%00', '/.hidden',
+      '/kestrune.html%00.png', '/%ff', '/nothing-here'];
+    for (const pathname of outside) {
+      const { status, body } = await get(pathname);
+      assert.equal(status, 404, `${pathname} gave ${status}: ${String(body).slice(0, 80)}`);
+    }
   });
 });

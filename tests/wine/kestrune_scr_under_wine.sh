@@ -50,7 +50,7 @@ trap cleanup EXIT
 
 mkdir -p "$work/installed" "$work/elsewhere"
 cp "$program" "$work/installed/kestrune.scr"
-for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
   [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/installed/"
 done
 installed=$work/installed/kestrune.scr

@@ -44,7 +44,7 @@ trap cleanup EXIT
 
 # The program reads its data files from the current directory.
 if [ "$scenario" != no-data ]; then
-  for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
     [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/"
   done
 fi

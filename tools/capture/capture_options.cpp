@@ -1,43 +1,29 @@
 #include "tools/capture/capture_options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "host/command_line.h"
+
 #include <string>
 
 namespace {
 
 constexpr long maxFrames = 1000000;
 constexpr long maxStart = 100000000;
-constexpr int maxSide = 8192;
+constexpr long maxSide = 8192;
 constexpr long maxQuality = 51;
 
-// A whole number in [low, high], digits only: no sign, no spaces, no trailing text.
-bool parseWhole(const char* text, long low, long high, long* value) {
-    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
-        return false;
-    }
-    errno = 0;
-    const long parsed = std::strtol(text, nullptr, 10);
-    if (errno == ERANGE || parsed < low || parsed > high) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
-
 // A number with at most three decimals, kept as counts / scale (both whole) so it is exact.
-bool parseDecimal(const char* text, long wholeLimit, long* counts, long* scale) {
-    const char* dot = std::strchr(text, '.');
-    std::string digits = dot != nullptr ? std::string(text, dot) : std::string(text);
-    std::string fraction = dot != nullptr ? std::string(dot + 1) : std::string();
-    if (digits.empty() || fraction.size() > 3 || (dot != nullptr && fraction.empty())) {
+bool parseDecimal(const std::string& text, long wholeLimit, long* counts, long* scale) {
+    const std::size_t dot = text.find('.');
+    const bool hasDot = dot != std::string::npos;
+    const std::string digits = text.substr(0, dot);
+    const std::string fraction = hasDot ? text.substr(dot + 1) : std::string();
+    if (digits.empty() || fraction.size() > 3 || (hasDot && fraction.empty())) {
         return false;
     }
     long whole = 0;
     long part = 0;
-    if (!parseWhole(digits.c_str(), 0, wholeLimit, &whole) ||
-        (!fraction.empty() && !parseWhole(fraction.c_str(), 0, 999, &part))) {
+    if (!parseWholeNumber(digits, 0, wholeLimit, &whole) ||
+        (!fraction.empty() && !parseWholeNumber(fraction, 0, 999, &part))) {
         return false;
     }
     long s = 1;
@@ -50,7 +36,7 @@ bool parseDecimal(const char* text, long wholeLimit, long* counts, long* scale) 
 }
 
 // A rate from 1 to 1000 frames a second with at most three decimals.
-bool parseRate(const char* text, long* counts, long* scale) {
+bool parseRate(const std::string& text, long* counts, long* scale) {
     long c = 0;
     long s = 1;
     if (!parseDecimal(text, 1000, &c, &s) || c < s || c > 1000 * s) {
@@ -80,22 +66,6 @@ bool videoFormatOf(const std::string& path, CaptureFormat* format) {
     } else {
         return false;
     }
-    return true;
-}
-
-bool parseSize(const char* text, int* width, int* height) {
-    const char* x = std::strpbrk(text, "xX");
-    if (x == nullptr) {
-        return false;
-    }
-    long w = 0;
-    long h = 0;
-    if (!parseWhole(std::string(text, x).c_str(), 1, maxSide, &w) ||
-        !parseWhole(x + 1, 1, maxSide, &h)) {
-        return false;
-    }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
     return true;
 }
 
@@ -131,29 +101,31 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             known = known || name == option;
         }
         if (!known) {
-            *error = "unknown option \"" + name + "\" (see --help)";
+            // The tool takes no arguments but options: a word without a dash is a stray one.
+            *error = name.size() > 1 && name[0] == '-' ? unknownOptionMessage(name)
+                                                       : unexpectedArgumentMessage(name);
             return false;
         }
         if (!hasValue) {
             if (i + 1 >= argc) {
-                *error = name + " needs a value (see --help)";
+                *error = missingValueMessage(name);
                 return false;
             }
             value = argv[++i];
         }
-        const char* v = value.c_str();
         bool good = true;
         std::string expected;
         if (name == "--frames") {
-            good = parseWhole(v, 1, maxFrames, &options->frames);
-            expected = "a whole number from 1 to " + std::to_string(maxFrames);
+            good = parseWholeNumber(value, 1, maxFrames, &options->frames);
+            expected = wholeNumberWanted(1, maxFrames);
             framesGiven = true;
         } else if (name == "--seconds") {
-            good = parseDecimal(v, maxFrames, &secondsCounts, &secondsScale) && secondsCounts > 0;
+            good =
+                parseDecimal(value, maxFrames, &secondsCounts, &secondsScale) && secondsCounts > 0;
             expected = "a length in seconds with at most three decimals, such as 5 or 2.5";
         } else if (name == "--quality") {
             long quality = 0;
-            good = parseWhole(v, 0, maxQuality, &quality);
+            good = parseWholeNumber(value, 0, maxQuality, &quality);
             options->quality = static_cast<int>(quality);
             expected = "a whole number from 0 (best) to " + std::to_string(maxQuality);
             qualityGiven = true;
@@ -162,15 +134,14 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             options->videoPath = value;
             expected = "a file ending in .mp4, .webm or .gif";
         } else if (name == "--start") {
-            good = parseWhole(v, 0, maxStart, &options->start);
-            expected = "a whole number from 0 to " + std::to_string(maxStart);
+            good = parseWholeNumber(value, 0, maxStart, &options->start);
+            expected = wholeNumberWanted(0, maxStart);
         } else if (name == "--fps") {
-            good = parseRate(v, &options->rateCounts, &options->rateScale);
+            good = parseRate(value, &options->rateCounts, &options->rateScale);
             expected = "a rate from 1 to 1000 with at most three decimals, such as 60 or 29.97";
         } else if (name == "--size") {
-            good = parseSize(v, &options->width, &options->height);
-            expected =
-                "WIDTHxHEIGHT, each from 1 to " + std::to_string(maxSide) + ", such as 640x480";
+            good = parseSize(value, maxSide, &options->width, &options->height);
+            expected = sizeWanted(maxSide, "640x480");
         } else if (name == "--out") {
             good = !value.empty();
             options->outDir = value;
@@ -183,7 +154,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             expected = "a folder";
         }
         if (!good) {
-            *error = name + " needs " + expected + ", not \"" + value + "\"";
+            *error = badValueMessage(name, expected, value);
             return false;
         }
     }

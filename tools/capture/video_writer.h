@@ -1,4 +1,4 @@
-// One video file from the rendered frames, encoded by FFmpeg's libraries on a worker thread.
+// One video file from the rendered frames, encoded by FFmpeg's libraries.
 //
 // open() does everything that can fail for a reason the user can fix before a single frame is
 // rendered: the encoder is looked up and opened, the file created and its header written. The
@@ -8,14 +8,10 @@
 #pragma once
 
 #include "tools/capture/capture_options.h"
-#include "tools/png/png_file.h"
+#include "tools/capture/frame_sink.h"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 struct VideoSettings {
     CaptureFormat format = CaptureFormat::Mp4;
@@ -26,44 +22,41 @@ struct VideoSettings {
     int quality = 23; // .mp4 and .webm only
 };
 
-class VideoWriter {
+class VideoWriter : public FrameSink {
   public:
     VideoWriter();
     // Removes the temporary file unless finish() succeeded.
-    ~VideoWriter();
+    ~VideoWriter() override;
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
 
     // Prepares path for the frames. False with a one-line message when it cannot be written.
     bool open(const std::string& path, const VideoSettings& settings, std::string* error);
+
+    // An encoder takes its frames in order, so one thread writes; the few frames waiting ride
+    // out its uneven pace (x264 takes a long while over some frames), and even at 4K they hold
+    // well under 200 MB.
+    Pace pace() const override { return {1, 6}; }
+    bool write(long index, const RgbImage& image, std::string* error) override;
+    // Encodes what the encoder still holds, completes the file and gives it its name.
+    bool finish(std::string* error) override;
+
+    std::string destination() const override { return finalPath; }
+    std::string codecName() const override;
     // What a .gif can hold of the rate: its delays are whole hundredths of a second.
     // Empty when the rate is kept, otherwise a sentence naming the rate written.
-    std::string rateNote() const { return note; }
-    // The encoder's name, for the closing line.
-    std::string codecName() const;
-
-    // Hands a frame to the encoder; waits while a few are already waiting, so memory stays
-    // bounded. False once encoding has failed (finish() gives the message).
-    bool add(RgbImage image);
-    // Encodes what is queued, completes the file and gives it its name.
-    bool finish(std::string* error);
+    std::string note() const override { return rateNote; }
+    // A clip without its end is of no use: it is removed.
+    const char* interruptedMessage() const override { return "interrupted: no video written"; }
 
   private:
     struct Encoder;
-    void work();
 
     std::unique_ptr<Encoder> encoder;
-    std::string note;
+    std::string rateNote;
     std::string finalPath;
-    std::string partPath;
+    std::string partPath; // set once the temporary file exists
     bool renamed = false;
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<RgbImage> queue;
-    bool ending = false;
-    std::string failure;
-    std::thread worker;
 };
 
 // The encoders that the environment variable KESTRUNE_CAPTURE_DISABLE_ENCODERS names

@@ -1,5 +1,6 @@
-// "envmap.jpg": a dim workshop as seen in a mirrored ball, for GL's sphere-map texture
-// coordinates. Each texel is the colour of the direction that the ball reflects there.
+// The environment map (environmentTextureFile): a dim workshop as seen in a mirrored ball,
+// for GL's sphere-map texture coordinates. Each texel is the colour of the direction that the
+// ball reflects there.
 //
 // The texture's first row is t = 0, which sphere mapping gives to reflections pointing straight
 // down, and the loader hands the file's top row over first. So the file holds the floor in its

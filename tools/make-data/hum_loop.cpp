@@ -1,4 +1,5 @@
-// "zintloop.wav": three seconds of electric hum and crackle that loop without a click.
+// The sound loop (soundLoopFile): three seconds of electric hum and crackle that loop without
+// a click.
 //
 // Every part is periodic over the loop: the mains hum and its harmonics make whole cycles in
 // it, the sizzle is noise filtered circularly (each filter runs over the loop twice and keeps

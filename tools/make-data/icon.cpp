@@ -189,7 +189,7 @@ std::vector<unsigned char> encodeIco(const std::vector<IconImage>& images) {
     return out;
 }
 
-bool writeIcons(const std::string& svgPath, const std::string& directory) {
+bool readDrawing(const std::string& svgPath, Drawing* drawing) {
     std::ifstream file(svgPath, std::ios::binary);
     if (!file) {
         std::fprintf(stderr, "cannot read %s\n", svgPath.c_str());
@@ -197,10 +197,17 @@ bool writeIcons(const std::string& svgPath, const std::string& directory) {
     }
     std::ostringstream text;
     text << file.rdbuf();
-    Drawing drawing;
     std::string error;
-    if (!parseSvgSubset(text.str(), &drawing, &error)) {
+    if (!parseSvgSubset(text.str(), drawing, &error)) {
         std::fprintf(stderr, "%s: %s\n", svgPath.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeIcons(const std::string& svgPath, const std::string& directory) {
+    Drawing drawing;
+    if (!readDrawing(svgPath, &drawing)) {
         return false;
     }
     // The Windows icon carries the sizes Explorer and the task bar ask for; the desktop's icon
@@ -223,5 +230,36 @@ bool writeIcons(const std::string& svgPath, const std::string& directory) {
             return false;
         }
     }
+    // The page's web app manifest names the two sizes a browser asks of an installable page:
+    // 192 pixels for the home screen, 512 for the splash screen.
+    for (const int side : {192, 512}) {
+        const std::vector<unsigned char> png = encodePngRgba(rasterise(drawing, side), side, side);
+        if (png.empty()) {
+            std::fprintf(stderr, "cannot encode the %d pixel icon\n", side);
+            return false;
+        }
+        if (!writeFile(dir + "kestrune-" + std::to_string(side) + ".png", png)) {
+            return false;
+        }
+    }
     return writeFile(dir + "kestrune.ico", encodeIco(images));
+}
+
+bool writeIconHeader(const std::string& svgPath, int side, const std::string& headerPath) {
+    Drawing drawing;
+    if (!readDrawing(svgPath, &drawing)) {
+        return false;
+    }
+    const std::vector<unsigned char> pixels = rasterise(drawing, side);
+    std::ostringstream out;
+    out << "// Made by kestrune-make-data --icon-header from docs/icon/kestrune.svg.\n"
+        << "#pragma once\n\n"
+        << "inline constexpr int windowIconSide = " << side << ";\n"
+        << "inline constexpr unsigned char windowIconPixels[] = {";
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        out << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(pixels[i]) << ",";
+    }
+    out << "\n};\n";
+    const std::string text = out.str();
+    return writeFile(headerPath, std::vector<unsigned char>(text.begin(), text.end()));
 }

@@ -46,3 +46,8 @@ std::vector<unsigned char> encodeIco(const std::vector<IconImage>& images);
 
 // kestrune-48.png, kestrune-256.png and kestrune.ico from the SVG file, into directory.
 bool writeIcons(const std::string& svgPath, const std::string& directory);
+
+// A C++ header holding the icon rasterised at side x side pixels, for a program to hand its
+// window system at run time without reading a file: windowIconSide and windowIconPixels, RGBA
+// rows top first, straight alpha.
+bool writeIconHeader(const std::string& svgPath, int side, const std::string& headerPath);

@@ -1,17 +1,22 @@
 // Writes the program's data files, or the JPEG layer's test fixtures, into a directory.
 //
-//   kestrune-make-data DIR             metal2.jpg, envmap.jpg, lens.jpg, zintloop.wav
+//   kestrune-make-data DIR             the four data files (core/data_files.h)
 //   kestrune-make-data --fixtures DIR  the JPEG test fixtures
-//   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG
+//   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG,
+//                                      and the page's kestrune-192.png and kestrune-512.png
+//   kestrune-make-data --icon-header SVG SIDE FILE
+//                                      the icon at SIDE pixels as a C++ header (the build's)
 //
 // The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
 // run; a test regenerates both sets and compares them with the committed files.
+#include "core/data_files.h"
 #include "icon.h"
 #include "make_data.h"
 
 #include <turbojpeg.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,10 +40,10 @@ bool writeDataFiles(const std::string& directory) {
     sprite.quality = 95;
     sprite.fullChroma = true;
     constexpr int sampleRate = 22050;
-    return writeImage(dir + "metal2.jpg", makeMetalPlate(), metal) &&
-           writeImage(dir + "envmap.jpg", makeEnvironmentMap(), environment) &&
-           writeImage(dir + "lens.jpg", makeSparkSprite(), sprite) &&
-           writeFile(dir + "zintloop.wav", encodeWav(makeHumLoop(sampleRate), sampleRate));
+    return writeImage(dir + floorTextureFile, makeMetalPlate(), metal) &&
+           writeImage(dir + environmentTextureFile, makeEnvironmentMap(), environment) &&
+           writeImage(dir + sparkTextureFile, makeSparkSprite(), sprite) &&
+           writeFile(dir + soundLoopFile, encodeWav(makeHumLoop(sampleRate), sampleRate));
 }
 
 } // namespace
@@ -53,7 +58,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
         return writeIcons(argv[2], argv[3]) ? 0 : 1;
     }
+    if (argc == 5 && std::strcmp(argv[1], "--icon-header") == 0) {
+        const int side = std::atoi(argv[3]);
+        return side > 0 && side <= 256 && writeIconHeader(argv[2], side, argv[4]) ? 0 : 1;
+    }
     std::fprintf(stderr, "usage: kestrune-make-data DIR | kestrune-make-data --fixtures DIR | "
-                         "kestrune-make-data --icons SVG DIR\n");
+                         "kestrune-make-data --icons SVG DIR | "
+                         "kestrune-make-data --icon-header SVG SIDE FILE\n");
     return 2;
 }

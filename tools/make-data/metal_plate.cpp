@@ -1,5 +1,6 @@
-// "metal2.jpg": a brushed steel plate with a few light scratches. Everything wraps at the
-// edges (the brushing blur, the tone noise, the scratches), so the floor tiles without seams.
+// The floor's texture (floorTextureFile): a brushed steel plate with a few light scratches.
+// Everything wraps at the edges (the brushing blur, the tone noise, the scratches), so the
+// floor tiles without seams.
 #include "make_data.h"
 #include "prng.h"
 #include "tile_noise.h"

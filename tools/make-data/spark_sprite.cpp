@@ -1,4 +1,4 @@
-// "lens.jpg": the spark sprite. A white-hot core, a soft glow and a few thin rays on pure
+// The spark sprite (sparkTextureFile). A white-hot core, a soft glow and a few thin rays on pure
 // black; the sparks draw it additively and tint it through the current colour, so it stays
 // close to neutral and its border is black to the last texel.
 #include "make_data.h"

@@ -1,6 +1,7 @@
 // A static file server for the built page on 127.0.0.1, started inside the test: the site
 // folder's files by name, with the types a browser insists on (application/wasm for streaming
-// compilation), nothing cached. It serves files only: no listing, nothing outside the folder.
+// compilation), nothing cached. It serves files only: no listing, nothing outside the folder;
+// a folder's address gives its index.html.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -12,6 +13,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.jpg': 'image/jpeg',
   '.jpeg': 'image/jpeg',
   '.png': 'image/png',
@@ -38,7 +40,8 @@ export function serveFolder(root) {
       send(400, {}, '');
       return;
     }
-    const file = path.join(base, path.normalize(name));
+    // The folder's own address is its index.html, as on any web server.
+    const file = path.join(base, path.normalize(name.endsWith('/') ? `${name}index.html` : name));
     if (file !== base && !file.startsWith(base + path.sep)) {
       send(403, {}, '');
       return;

@@ -93,7 +93,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
   [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/"
 done
 cd "$work" || fail "no work directory"
