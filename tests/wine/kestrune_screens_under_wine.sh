@@ -93,7 +93,7 @@ install_program() {
   mkdir -p "$work/installed"
   cp "$1" "$work/installed/$2"
   local name
-  for name in zintloop.wav metal2.jpg envmap.jpg lens.jpg; do
+  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
     [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/installed/"
   done
   cd "$work/installed" || fail "no folder for the program"
