@@ -1,5 +1,5 @@
-// kestrune.scr's entry point and its platform steps for the shared start-up order
-// (host/host_kit.h). Windows starts a screensaver from wherever it is installed (System32, say),
+// kestrune.scr's entry point and its loop, for the shared start-up order (host/host_kit.h);
+// its window is in scr_window.cpp. Windows starts a screensaver from wherever it is installed,
 // so it first enters its own folder, where its data files are; then the command line chooses
 // full screen, a preview in a window given, the settings box, or nothing.
 //
@@ -19,17 +19,12 @@
 #include <cstdint>
 #include <string>
 
-HWND mainWindow = NULL;
 ScreensaverMode screensaverMode = ScreensaverMode::fullScreen;
 HWND previewParent = NULL;
 bool screensaverSound = false;
 
 namespace {
 
-HINSTANCE instanceHandle = NULL;
-HWND window = NULL;
-
-const char* const className = "KestruneScreensaver";
 constexpr int framesPerSecond = 60;
 
 // The exit code for a command line the screensaver does not understand, after its box.
@@ -96,67 +91,6 @@ void showBadCommandLine(const char* commandLine) {
 
 } // namespace
 
-bool platform::prepareWindowing() {
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = screensaverWindowProc;
-    windowClass.hInstance = instanceHandle;
-    windowClass.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCEA(1));
-    // Full screen the pointer is hidden (WM_SETCURSOR as well); a preview leaves it as it is.
-    windowClass.hCursor =
-        screensaverMode == ScreensaverMode::fullScreen ? NULL : LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = NULL;
-    windowClass.lpszClassName = className;
-    return RegisterClassA(&windowClass) != 0;
-}
-
-bool platform::createWindow() {
-    if (screensaverMode == ScreensaverMode::preview) {
-        RECT client = {};
-        if (!GetClientRect(previewParent, &client)) {
-            return false;
-        }
-        window =
-            CreateWindowExA(0, className, windowTitle, WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                            client.right, client.bottom, previewParent, NULL, instanceHandle, NULL);
-    } else {
-        // The primary monitor, whose top left corner is the origin of the screen.
-        window = CreateWindowExA(WS_EX_TOPMOST, className, windowTitle,
-                                 WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
-                                 NULL, instanceHandle, NULL);
-    }
-    return window != NULL;
-}
-
-void platform::showWindow() {
-    ShowWindow(window, SW_SHOW);
-    if (screensaverMode == ScreensaverMode::fullScreen) {
-        SetForegroundWindow(window);
-        SetFocus(window);
-        ShowCursor(FALSE);
-    }
-    UpdateWindow(window);
-}
-
-FrameClock platform::startClock() {
-    FrameClock clock;
-    LARGE_INTEGER value;
-    QueryPerformanceFrequency(&value);
-    clock.counterFrequency = value.QuadPart;
-    QueryPerformanceCounter(&value);
-    clock.counterBase = value.QuadPart;
-    return clock;
-}
-
-void platform::showFatalBox(const char* text, bool ownedByWindow) {
-    MessageBoxA(ownedByWindow ? window : NULL, text, fatalCaption, MB_ICONERROR);
-}
-
-void platform::startCaptions() {
-    mainWindow = window;
-}
-
 int platform::runEventLoop() {
     // Sleeps as short as a millisecond, so that 60 frames a second stay 60.
     timeBeginPeriod(1);
@@ -174,14 +108,14 @@ int platform::runEventLoop() {
         // The parent's destruction destroys the preview, whose WM_DESTROY posts the quit; a
         // parent in another process that is gone without that is noticed here.
         if (screensaverMode == ScreensaverMode::preview && !IsWindow(previewParent)) {
-            if (IsWindow(window)) {
-                DestroyWindow(window);
+            if (IsWindow(programWindow)) {
+                DestroyWindow(programWindow);
             } else {
                 PostQuitMessage(0);
             }
             continue;
         }
-        drawScreensaverFrame(window);
+        drawScreensaverFrame(programWindow);
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         const std::int64_t wait = cap.waitAfterFrame(now.QuadPart);
@@ -193,7 +127,7 @@ int platform::runEventLoop() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-    instanceHandle = instance;
+    programInstance = instance;
     const ScreensaverCommand command = parseScreensaverCommand(commandLine);
     switch (command.mode) {
     case ScreensaverMode::bad:

@@ -1,6 +1,6 @@
 // The three host services of core/platform.h in the screensaver: the caption (the window's text,
 // which a preview's parent can read), and the sound loop, full screen and only when the user
-// turned it on. The loop is played as the window program plays it (host_services.cpp).
+// turned it on. The loop is played as the window program plays it (win_services.cpp).
 #include <windows.h>
 
 #include <mmsystem.h>

@@ -68,19 +68,19 @@ for program in kestrune.exe kestrune.scr; do
 done
 
 # The packed (stripped) programs keep their resources: the top level of the resource directory
-# lists the types icon (3), icon group (14) and version (16), and for the screensaver also
-# dialog (5) and string table (6); tests/win32 reads them in full.
+# lists the types icon (3), icon group (14), version (16) and manifest (24), and for the
+# screensaver also dialog (5) and string table (6); tests/win32 reads them in full.
 resource_types() {
   "$objdump" -p "$folder/$1" |
     sed -n '/^The .rsrc Resource Directory section:/,/Resources start/p' |
     sed -nE 's/^[0-9a-f]{3}   Entry: ID: 0x0*([0-9a-f]+),.*/\1/p' | tr '\n' ' '
 }
 types=$(resource_types kestrune.exe)
-[ "$types" = "3 e 10 " ] ||
-  fail "kestrune.exe's resource types are [$types], not icon, icon group and version [3 e 10 ]"
+[ "$types" = "3 e 10 18 " ] ||
+  fail "kestrune.exe's resource types are [$types], not icon, icon group, version and manifest [3 e 10 18 ]"
 types=$(resource_types kestrune.scr)
-[ "$types" = "3 5 6 e 10 " ] ||
-  fail "kestrune.scr's resource types are [$types], not icon, dialog, string, icon group and version [3 5 6 e 10 ]"
+[ "$types" = "3 5 6 e 10 18 " ] ||
+  fail "kestrune.scr's resource types are [$types], not icon, dialog, string, icon group, version and manifest [3 5 6 e 10 18 ]"
 
 [ "$failures" -eq 0 ] && echo "zip contents good"
 [ "$failures" -eq 0 ]

@@ -1,8 +1,9 @@
 // The resources of kestrune.exe, of kestrune.scr or of the setup program (KESTRUNE_EXE), as
 // Windows reads them: the icon group Explorer takes for the file (every size of
-// docs/icon/kestrune.ico, byte for byte, and one the shell can make an icon of), and the version
-// information of the file's Properties page; for the screensaver also the name Windows lists it
-// by and its settings box.
+// docs/icon/kestrune.ico, byte for byte, and one the shell can make an icon of), the version
+// information of the file's Properties page, and for the two programs the application manifest
+// as the loader reads it into an activation context; for the screensaver also the name Windows
+// lists it by and its settings box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,8 +134,8 @@ TEST_F(ExeResources, GivesTheShellAnIconOfEachSizeItAsksFor) {
     ASSERT_NE(group.data, nullptr);
     for (const int side : {16, 32, 48, 256}) {
         // What the shell does: pick the group's best image for the size, then make an icon.
-        const int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), TRUE, side,
-                                                   side, LR_DEFAULTCOLOR);
+        const int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group.data), TRUE, side, side,
+                                                   LR_DEFAULTCOLOR);
         ASSERT_NE(id, 0) << side;
         const Resource image = findResource(module, id, MAKEINTRESOURCEA(3));
         ASSERT_NE(image.data, nullptr) << side;
@@ -211,5 +213,143 @@ TEST_F(ExeResources, NamesTheScreensaverAndHoldsItsSettingsBox) {
     EXPECT_STREQ(name, "Kestrune");
     EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(100), MAKEINTRESOURCEA(5)), nullptr)
         << "no settings box (dialog 100)";
+}
+#endif
+
+// The two programs' own manifest; the setup program carries the one its maker gives every
+// installer, which is not ours to check.
+#ifndef KESTRUNE_MAKER_MANIFEST
+// The manifest is resource 1 of RT_MANIFEST, the one the loader reads for an executable.
+TEST_F(ExeResources, HoldsOneApplicationManifest) {
+    const Resource manifest = findResource(module, 1, MAKEINTRESOURCEA(24));
+    ASSERT_NE(manifest.data, nullptr) << "no resource 1 of type 24";
+    const std::string text(reinterpret_cast<const char*>(manifest.data), manifest.size);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text.substr(0, 40);
+    EXPECT_NE(text.find("</assembly>"), std::string::npos);
+}
+
+namespace {
+
+// The activation context Windows makes from the program's manifest as it starts it.
+class ProgramManifest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ACTCTXA request = {};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = KESTRUNE_EXE;
+        request.lpResourceName = MAKEINTRESOURCEA(1);
+        context = CreateActCtxA(&request);
+        ASSERT_NE(context, INVALID_HANDLE_VALUE)
+            << "the manifest does not parse: error " << GetLastError();
+    }
+    void TearDown() override {
+        if (context != INVALID_HANDLE_VALUE) {
+            ReleaseActCtx(context);
+        }
+    }
+    std::wstring setting(const wchar_t* space, const wchar_t* name) {
+        wchar_t value[128] = L"";
+        SIZE_T written = 0;
+        if (!QueryActCtxSettingsW(0, context, space, name, value, 128, &written)) {
+            return L"(none)";
+        }
+        return value;
+    }
+    HANDLE context = INVALID_HANDLE_VALUE;
+};
+
+std::string narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST_F(ProgramManifest, AsksForPerMonitorDpiAwarenessWithTheOlderFallback) {
+    EXPECT_EQ(
+        narrow(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness")),
+        "PerMonitorV2, PerMonitor");
+    EXPECT_EQ(
+        narrow(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware")),
+        "true/pm");
+}
+
+TEST_F(ProgramManifest, RunsAsInvoker) {
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level = {};
+    ASSERT_TRUE(QueryActCtxW(0, context, NULL, RunlevelInformationInActivationContext, &level,
+                             sizeof level, NULL))
+        << GetLastError();
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level.UiAccess, 0u);
+}
+
+// What QueryActCtxW gives for the compatibility section since Windows 10 1903 (and in Wine): the
+// elements carry the maxversiontested value, which this toolchain's headers do not have yet.
+struct CompatibilityElement {
+    GUID id;
+    ACTCTX_COMPATIBILITY_ELEMENT_TYPE type;
+    ULONGLONG maxVersionTested;
+};
+struct CompatibilityInformation {
+    DWORD count;
+    CompatibilityElement elements[16];
+};
+
+TEST_F(ProgramManifest, NamesWindows7To11AsSupported) {
+    CompatibilityInformation info = {};
+    ASSERT_TRUE(QueryActCtxW(0, context, NULL, CompatibilityInformationInActivationContext, &info,
+                             sizeof info, NULL))
+        << GetLastError();
+    ASSERT_LE(info.count, 16u);
+    std::set<std::string> systems;
+    for (DWORD k = 0; k < info.count; ++k) {
+        if (info.elements[k].type != ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) {
+            continue;
+        }
+        wchar_t text[40] = L"";
+        StringFromGUID2(info.elements[k].id, text, 40);
+        systems.insert(narrow(text));
+    }
+    EXPECT_EQ(systems, (std::set<std::string>{
+                           "{35138B9A-5D96-4FBD-8E2D-A2440225F93A}", // Windows 7
+                           "{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}", // Windows 8
+                           "{1F676C76-80E1-4239-95BB-83D0F6D0DA78}", // Windows 8.1
+                           "{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}", // Windows 10 and 11
+                       }));
+}
+
+// The context holds the common controls' assembly of version 6, found on the system: a process
+// started with it loads the themed controls (the screensaver's settings box is drawn with
+// them). Loading comctl32 here would not show it: this test's own process has the older one
+// loaded already, through shell32.
+TEST_F(ProgramManifest, BringsTheCommonControls6) {
+    // The details are followed by the strings they point to.
+    alignas(ACTIVATION_CONTEXT_DETAILED_INFORMATION) unsigned char detailBuffer[4096] = {};
+    ASSERT_TRUE(QueryActCtxW(0, context, NULL, ActivationContextDetailedInformation, detailBuffer,
+                             sizeof detailBuffer, NULL))
+        << GetLastError();
+    const auto& details = *reinterpret_cast<ACTIVATION_CONTEXT_DETAILED_INFORMATION*>(detailBuffer);
+    std::vector<std::string> identities;
+    bool found = false;
+    for (DWORD index = 1; index <= details.ulAssemblyCount; ++index) {
+        alignas(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) unsigned char buffer[4096] = {};
+        if (!QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext,
+                          buffer, sizeof buffer, NULL)) {
+            continue;
+        }
+        const auto* assembly =
+            reinterpret_cast<ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(buffer);
+        const std::string identity = assembly->lpAssemblyEncodedAssemblyIdentity == nullptr
+                                         ? ""
+                                         : narrow(assembly->lpAssemblyEncodedAssemblyIdentity);
+        identities.push_back(identity);
+        if (identity.rfind("Microsoft.Windows.Common-Controls,", 0) == 0 &&
+            identity.find("version=\"6.") != std::string::npos &&
+            identity.find("publicKeyToken=\"6595b64144ccf1df\"") != std::string::npos &&
+            assembly->lpAssemblyManifestPath != nullptr && assembly->ulManifestPathLength > 0) {
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << "assemblies: " << ::testing::PrintToString(identities);
 }
 #endif

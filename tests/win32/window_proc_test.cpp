@@ -1,5 +1,5 @@
-// The window procedure on a real Wine window with a real WGL context: creation, size, keys,
-// the ignored paint before the scene runs, and destruction.
+// The window procedure on a real Wine window with a real WGL context: creation, size, keys, a
+// change of the display's scale, the ignored paint before the scene runs, and destruction.
 #include <windows.h>
 
 #include "core/opengl.h"
@@ -77,6 +77,31 @@ TEST_F(WindowProc, KeysSAndTActAndEveryKeyIsConsumed) {
     EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, VK_F4, 0), 0);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(testhost::soundCalls().size(), 2u);
+}
+
+// Windows sends WM_DPICHANGED with the rectangle that keeps the window as large on a display of
+// another scale; the window takes it, and the size message it brings sets the viewport.
+TEST_F(WindowProc, ADpiChangeTakesTheSuggestedRectangle) {
+    RECT client = {};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    RECT suggested = {40, 30, 40 + 900, 30 + 500};
+    EXPECT_EQ(SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                           reinterpret_cast<LPARAM>(&suggested)),
+              0);
+    RECT outer = {};
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, 900);
+    EXPECT_EQ(outer.bottom - outer.top, 500);
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_GT(client.right, 800);
+    EXPECT_EQ(windowWidth, client.right);
+    EXPECT_EQ(windowHeight, client.bottom);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], client.right);
+    EXPECT_EQ(viewport[3], client.bottom);
 }
 
 TEST_F(WindowProc, PaintBeforeTheSceneRunsLeavesTheWindowInvalid) {

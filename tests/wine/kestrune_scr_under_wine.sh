@@ -16,8 +16,9 @@
 #                 a key ends it with 0
 #   screen-mouse  /S with the setting off: no sound; a move of 2 pixels leaves it running, one
 #                 of 200 ends it with 0
-#   settings      no argument: the settings box; Space ticks the sound and Return stores it
-#                 in the registry (Sound = 1), exit code 0
+#   settings      no argument: the settings box, with the common controls 6 (the themed
+#                 ones); Space ticks the sound and Return stores it in the registry (Sound = 1),
+#                 exit code 0
 #   bad-argument  /x: a box saying so and nothing drawn; closing it ends with exit code 2
 #   unicode-folder
 #                 /s installed in a folder with a Cyrillic name (outside every ANSI code page
@@ -240,6 +241,8 @@ screen-mouse)
   ;;
 settings)
   set_sound_setting none
+  # Wine's loader names each DLL it loads, from where.
+  export WINEDEBUG=-all,+loaddll
   start_program
   box=$(wait_for_window '^Kestrune Screensaver$')
   focus_window "$box"
@@ -250,6 +253,10 @@ settings)
   stored=$("$wine" reg query "$settings_key" /v Sound 2>/dev/null | tr -d '\r' |
     sed -nE 's/^ *Sound +REG_DWORD +(0x[0-9a-f]+)$/\1/p')
   [ "$stored" = 0x1 ] || fail "Sound is '$stored' in the registry, expected 0x1"
+  # The manifest's common controls 6: the box's controls are the themed ones, from the system's
+  # side-by-side store, not the old ones of system32.
+  grep -qE 'Loaded L".*\\winsxs\\[^"]*microsoft\.windows\.common-controls_6595b64144ccf1df_6\.[^"]*\\comctl32\.dll"' \
+    "$work/stderr" || fail "the settings box does not use the common controls 6"
   ;;
 bad-argument)
   trace_only_drawing_calls

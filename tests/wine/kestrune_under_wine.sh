@@ -226,11 +226,17 @@ startup-failure)
     [ -n "$box" ] || sleep 0.2
   done
   [ -n "$box" ] || fail "no box captioned Fatal Blow"
-  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-  xdotool key Return
+  # The box may come up before it can take the focus (a loaded machine: the focus request is
+  # refused with BadMatch while the window is not yet viewable), and then the key goes nowhere:
+  # Return is given again, to the box, until the program has gone.
   deadline=$((SECONDS + 20))
   while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null
+    xdotool key Return
+    for _ in $(seq 20); do
+      kill -0 "$wine_pid" 2>/dev/null || break
+      sleep 0.1
+    done
   done
   kill -0 "$wine_pid" 2>/dev/null && fail "still running after the box was closed"
   wait "$wine_pid"

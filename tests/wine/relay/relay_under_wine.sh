@@ -49,7 +49,8 @@ fail() {
 # textureFlag 1 calls (key T's effect). Wine 8 relays no calls into kernel32 or ntdll: the
 # trace line (OutputDebugStringA) is read from Wine's debugstr channel instead, and the
 # performance counter's reads are not seen.
-relay_functions='LoadCursorA;RegisterClassA;CreateWindowExA;DestroyWindow;ShowWindow;UpdateWindow
+relay_functions='LoadCursorA;RegisterClassA;GetDpiForSystem;CreateWindowExA;GetDpiForWindow;SetWindowPos
+DestroyWindow;ShowWindow;UpdateWindow
 GetDC;GetDeviceCaps;ChoosePixelFormat;SetPixelFormat;DescribePixelFormat
 wglCreateContext;wglMakeCurrent;wglDeleteContext;SwapBuffers;glViewport;glColor4f
 PeekMessageA;TranslateMessage;DispatchMessageA;InvalidateRect;ValidateRect;BeginPaint;EndPaint

@@ -1,4 +1,5 @@
-// The three host services of core/platform.h on Win32: the caption and the looping sound.
+// kestrune.exe's three services of core/platform.h: the caption and the looping sound. The
+// trace writer and the captions' start are both programs' (win32_services.cpp).
 #include <windows.h>
 
 #include <mmsystem.h>

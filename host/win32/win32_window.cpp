@@ -1,10 +1,13 @@
-// The rendering context of a window, shared by the window program and the screensaver: the
-// pixel format, the WGL context made current on the window's own device context, and its
-// release.
+// The window steps the window program and the screensaver share: the rendering context of a
+// window (the pixel format, the WGL context made current on the window's own device context,
+// and its release), one painted frame on it, and the failure box.
 #include <windows.h>
 
 #include "host/host_kit.h"
 #include "host/win32/win32_host.h"
+
+HINSTANCE programInstance = NULL;
+HWND programWindow = NULL;
 
 namespace {
 
@@ -54,4 +57,20 @@ void releaseRenderContext(RenderContext& context) {
     wglMakeCurrent(context.deviceContext, NULL);
     wglDeleteContext(context.renderContext);
     context.renderContext = NULL;
+}
+
+void paintAndSwap(HWND window, const RenderContext& context) {
+    if (!runningFlag || context.renderContext == NULL) {
+        return;
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    paintFrame(now.QuadPart);
+    SwapBuffers(context.deviceContext);
+    ValidateRect(window, NULL);
+}
+
+// Before the window exists (the first two failures) the box has no owner.
+void platform::showFatalBox(const char* text, bool ownedByWindow) {
+    MessageBoxA(ownedByWindow ? programWindow : NULL, text, fatalCaption, MB_ICONERROR);
 }
