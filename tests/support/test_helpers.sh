@@ -53,6 +53,20 @@ fail_report() {
     [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
   done
 }
+# A package check's start: SCRATCH is package.build's scratch folder, which gives root (the
+# package unpacked) and deb (the package). Every failed check is reported, not only the first.
+package_check_begin() {
+  scratch=$1
+  root=$scratch/root
+  deb=$(ls "$scratch"/out/kestrune_*.deb)
+  fail_goes_on=1
+}
+# Its end: WORDS when no check failed, and the exit status that says so.
+package_check_end() {
+  [ "$failures" -eq 0 ] && echo "$*"
+  [ "$failures" -eq 0 ]
+}
+
 # An end-to-end case that cannot run here: exit code 77, which CTest counts as a skip.
 skip() {
   echo "SKIP ($case_name): $*"
