@@ -191,17 +191,7 @@ program_pid=$(xprop -id "$window" _NET_WM_PID | sed -nE 's/.* = ([0-9]+)$/\1/p')
 sleep 1
 import -window "$window" "$work/program.png" || fail "no screenshot of the program"
 expect_textured_floor "$work/program.png" "kestrune.exe through the shortcut"
-for attempt in 1 2 3; do
-  hold_focus "$window" || fail "cannot give the window the keyboard focus"
-  xdotool key alt+F4
-  deadline=$((SECONDS + 5))
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null || break
-  echo "attempt $attempt: still running"
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on Alt+F4"
+press_until_it_ends "$window" alt+F4 "$program_pid" 3 5 || fail "the program did not end on Alt+F4"
 wineserver -w
 
 # As Windows starts the screensaver: the setting's value and /s, unquoted, from elsewhere.

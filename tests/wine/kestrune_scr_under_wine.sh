@@ -132,18 +132,8 @@ screen-key)
   count=$(violet_on_screen)
   [ "$count" -ge 200 ] || fail "only $count violet pixels: no arc on the screen"
   [ -n "${KESTRUNE_SCR_SCREENSHOT:-}" ] && cp "$work/screen.png" "$KESTRUNE_SCR_SCREENSHOT"
-  # A key sent while Wine's desktop is still settling can miss the focus; one more is sent if
-  # the first did not end it.
-  for attempt in 1 2; do
-    focus_window "$window"
-    xdotool key x
-    deadline=$((SECONDS + 6))
-    while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-      sleep 0.1
-    done
-    kill -0 "$wine_pid" 2>/dev/null || break
-    echo "attempt $attempt: still running; focus on $(xdotool getwindowfocus), window $window"
-  done
+  # One more key is sent if the first did not end it.
+  press_until_it_ends "$window" x "$wine_pid" 2 6
   expect_exit 0 1
   calls=$(play_sound_calls)
   [[ $calls == "name:0000000B "* ]] || fail "PlaySound calls '$calls': the loop was not started"

@@ -101,6 +101,24 @@ expect_exit() {
   [ "$code" -eq "$expected" ] || fail "exit code $code$after, expected $expected"
 }
 
+# Gives WINDOW the keyboard focus and presses KEY, up to TRIES times, until process PID has
+# ended, waiting SECONDS after each: a key sent while Wine's desktop is still settling can miss
+# the focus. False when it still runs.
+press_until_it_ends() {
+  local window=$1 key=$2 pid=$3 tries=$4 seconds=$5 attempt deadline
+  for attempt in $(seq "$tries"); do
+    hold_focus "$window" || fail "cannot give window $window the keyboard focus"
+    xdotool key "$key"
+    deadline=$((SECONDS + seconds))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null || return 0
+    echo "attempt $attempt: still running; focus on $(xdotool getwindowfocus), window $window"
+  done
+  return 1
+}
+
 # Moves the pointer until the screensaver ends: the first move may be the one it takes as the
 # pointer's start, the next ends it.
 move_until_it_ends() {
