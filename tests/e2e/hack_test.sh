@@ -453,12 +453,7 @@ case_daemon() {
   (cd "$prefix/home" && exec "${as_user[@]}" env HOME="$prefix/home" xscreensaver -no-splash) \
     >"$work/daemon.log" 2>&1 &
   daemon_pid=$!
-  local tries=200
-  until xscreensaver-command -version >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "the daemon did not answer: $(tail -n 5 "$work/daemon.log")"
-    sleep 0.05
-  done
+  await_daemon
   hack_running "$prefix" && fail "the hack runs before -activate"
   xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
   window=root
@@ -578,16 +573,20 @@ install_like_package() {
 as_user_run() {
   (cd "$prefix/home" && exec "${as_user[@]}" "$@") 2>&1
 }
-# The daemon as the user, started afresh, once it answers.
-start_daemon_as_user() {
-  (cd "$prefix/home" && exec "${as_user[@]}" xscreensaver -no-splash) >>"$work/daemon.log" 2>&1 &
-  daemon_pid=$!
+# Waits until the daemon just started answers.
+await_daemon() {
   local tries=200
   until xscreensaver-command -version >/dev/null 2>&1; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "the daemon did not answer: $(tail -n 5 "$work/daemon.log")"
     sleep 0.05
   done
+}
+# The daemon as the user, started afresh, once it answers.
+start_daemon_as_user() {
+  (cd "$prefix/home" && exec "${as_user[@]}" xscreensaver -no-splash) >>"$work/daemon.log" 2>&1 &
+  daemon_pid=$!
+  await_daemon
 }
 await_hack_end() {
   local tries=$((exit_seconds * 20 + 80))

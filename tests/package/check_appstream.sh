@@ -5,13 +5,11 @@
 # is LICENSE's; its release is the package's version; its screenshot is the README's picture.
 # Usage: check_appstream.sh SCRATCH HAS-EFFECT SOURCE-DIR
 set -uo pipefail
-scratch=$1
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+package_check_begin "$1"
 has_effect=$2
 source=$3
-root=$scratch/root
-deb=$(ls "$scratch"/out/kestrune_*.deb)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mapfile -t files < <(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null)
 if [ "$has_effect" != 1 ]; then
@@ -44,5 +42,4 @@ image=$(value '/component/screenshots/screenshot[@type="default"]/image')
 [ -f "$source/docs/kestrune.png" ] || fail "docs/kestrune.png is missing"
 [ -n "$(value /component/description)" ] || fail "the metainfo has no description"
 
-[ "$failures" -eq 0 ] && echo "metainfo $id good"
-[ "$failures" -eq 0 ]
+package_check_end "metainfo $id good"

@@ -4,15 +4,11 @@
 # capture tool run from the unpacked tree, in a folder without data, finding the installed data.
 # Usage: check_contents.sh SCRATCH HAS-EFFECT SOURCE-DIR
 set -uo pipefail
-scratch=$1
-has_effect=$2
-source=$3
-root=$scratch/root
-deb=$(ls "$scratch"/out/kestrune_*.deb)
 # shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
-# Every failed check is reported, not only the first.
-fail_goes_on=1
+package_check_begin "$1"
+has_effect=$2
+source=$3
 
 # The build's list of the data files.
 read -ra data_files < <(sed -n 's/^set(KESTRUNE_DATA_FILES \(.*\))$/\1/p' \
@@ -103,5 +99,4 @@ else
   fail "the unpacked kestrune-capture failed: $(cat "$work/stderr.txt")"
 fi
 
-[ "$failures" -eq 0 ] && echo "package contents good"
-[ "$failures" -eq 0 ]
+package_check_end "package contents good"

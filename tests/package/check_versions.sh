@@ -3,13 +3,11 @@
 # and file name, each program's --version, the manual pages' headers, the changelog's entry.
 # Usage: check_versions.sh SCRATCH HAS-EFFECT VERSION
 set -uo pipefail
-scratch=$1
+# shellcheck source-path=SCRIPTDIR source=../support/test_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_helpers.sh"
+package_check_begin "$1"
 has_effect=$2
 version=$3
-root=$scratch/root
-deb=$(ls "$scratch"/out/kestrune_*.deb)
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
   fail "the package's Version is $(dpkg-deb -f "$deb" Version), not $version"
@@ -40,5 +38,4 @@ done
 entry=$(zcat "$root/usr/share/doc/kestrune/changelog.gz" | head -n 1)
 [[ "$entry" == "kestrune ($version) "* ]] || fail "the changelog's newest entry is $entry"
 
-[ "$failures" -eq 0 ] && echo "everything in the package says $version"
-[ "$failures" -eq 0 ]
+package_check_end "everything in the package says $version"

@@ -1,5 +1,5 @@
-# Sourced by the shell tests: the end-to-end cases of tests/e2e and the package checks of
-# tests/package. Sourcing it only defines functions and their settings; e2e_begin sets up an
+# Sourced by the shell tests: the end-to-end cases of tests/e2e, the package checks of
+# tests/package and (through tests/wine/wine_helpers.sh) the Wine scripts. Sourcing it only defines functions and their settings; e2e_begin sets up an
 # end-to-end case.
 #
 # It brings in scripts/virtual_display.sh (an X server of a test's own) and
@@ -20,19 +20,53 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/await_window.sh"
 # with exit code 1. A script that goes on checking after a failure, so that one run reports
 # them all, sets fail_goes_on=1: each failure is counted in failures, and the script's own end
 # looks at the count.
+#
+# A script whose program's output is on stdout sets fail_to_stderr=1, so that the report stands
+# apart from it. A script with one more thing to do before it ends on a failure (end what it
+# started, show what it gathered so far) names a function in fail_hook: it runs once, before
+# the exit, and a failure inside it does not run it again.
 failures=0
 fail_goes_on=0
 fail_label=""
 fail_logs=()
+fail_to_stderr=0
+fail_hook=""
 fail() {
+  if [ "$fail_to_stderr" = 1 ]; then
+    fail_report "$@" >&2
+  else
+    fail_report "$@"
+  fi
+  failures=$((failures + 1))
+  [ "$fail_goes_on" = 1 ] && return 0
+  if [ -n "$fail_hook" ]; then
+    local hook=$fail_hook
+    fail_hook=""
+    "$hook"
+  fi
+  exit 1
+}
+fail_report() {
   echo "FAIL${fail_label:+ ($fail_label)}: $*"
   local file
   for file in "${fail_logs[@]}"; do
     [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
   done
-  failures=$((failures + 1))
-  [ "$fail_goes_on" = 1 ] || exit 1
 }
+# A package check's start: SCRATCH is package.build's scratch folder, which gives root (the
+# package unpacked) and deb (the package). Every failed check is reported, not only the first.
+package_check_begin() {
+  scratch=$1
+  root=$scratch/root
+  deb=$(ls "$scratch"/out/kestrune_*.deb)
+  fail_goes_on=1
+}
+# Its end: WORDS when no check failed, and the exit status that says so.
+package_check_end() {
+  [ "$failures" -eq 0 ] && echo "$*"
+  [ "$failures" -eq 0 ]
+}
+
 # An end-to-end case that cannot run here: exit code 77, which CTest counts as a skip.
 skip() {
   echo "SKIP ($case_name): $*"

@@ -21,17 +21,12 @@
 #
 # PREFIX is made anew on each run, and removed after a pass (left for a look after a failure).
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=wine_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_helpers.sh"
 
-scenario=$1
-wine=$2
 setup=$3
 probe=$4
 export WINEPREFIX=$5
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 [ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
 export WINEDEBUG=-all
@@ -42,22 +37,14 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 version=$(basename "$setup" | sed -nE 's/^kestrune-(.+)-setup\.exe$/\1/p')
 [ -n "$version" ] || fail "cannot read the version from $(basename "$setup")"
 
-work=$(mktemp -d)
-wine_pid=""
 passed=no
-cleanup() {
-  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
-    kill "$wine_pid" 2>/dev/null
-  fi
-  # This prefix's own server, started by this script.
+# This prefix's own server, started by this script, ends; the prefix goes after a pass.
+end_prefix() {
   wineserver -k 2>/dev/null
-  rm -rf "$work"
   [ "$passed" = no ] || rm -rf "$WINEPREFIX"
 }
-trap cleanup EXIT
-
-# shellcheck source-path=SCRIPTDIR source=focus.sh
-source "$(dirname "${BASH_SOURCE[0]}")/focus.sh"
+cleanup_hook=end_prefix
+begin_wine_work
 
 # Runs a Windows command of this prefix and waits for the prefix's server to end, so that what
 # it wrote is on the disk and the next start meets no server on its way out.
@@ -97,54 +84,6 @@ snapshot() {
 registry_value() {
   "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     sed -nE "s/^ +${2//./\\.} +(REG_[A-Z_]+) +(.*)$/\1 \2/p"
-}
-
-# Percentages of the lower 30 % of a picture in the floor texture's tint and in the fallback's
-# even grey (kestrune_scr_under_wine.sh says why these two).
-floor_tints() {
-  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
-    -fx '(b - r >= 0.011 && b - r <= 0.08 && g >= r && g <= b && b < 0.7) ? 1 : 0' \
-    -format '%[fx:round(mean*100)] ' info:
-  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
-    -fx '(r > 0.08 && abs(r - g) < 0.004 && abs(g - b) < 0.004) ? 1 : 0' \
-    -format '%[fx:round(mean*100)]' info:
-}
-
-expect_textured_floor() {
-  local metal grey
-  read -r metal grey <<<"$(floor_tints "$1")"
-  echo "$2: the floor $metal % in the metal's tint, $grey % even grey"
-  if [ "$metal" -lt 50 ] || [ "$grey" -gt 20 ]; then
-    fail "$2: the floor is not textured ($metal % metal, $grey % even grey)"
-  fi
-}
-
-# Waits for an X window whose name matches; prints its id. While wine_pid is set, that process
-# must run on.
-wait_for_window() {
-  local pattern=$1 deadline=$((SECONDS + 90)) found=""
-  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
-    if [ -n "$wine_pid" ] && ! kill -0 "$wine_pid" 2>/dev/null; then
-      fail "the program ended early: $(tail -n 5 "$work/stderr")"
-    fi
-    found=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
-    [ -n "$found" ] || sleep 0.2
-  done
-  [ -n "$found" ] || fail "no window named like '$pattern' within 90 s"
-  echo "$found"
-}
-
-# Waits for the started program's end and checks its exit code.
-expect_exit() {
-  local expected=$1 deadline=$((SECONDS + $2))
-  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
-  done
-  kill -0 "$wine_pid" 2>/dev/null && fail "still running $2 s later"
-  wait "$wine_pid"
-  local code=$?
-  wine_pid=""
-  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
 }
 
 case "$scenario" in
@@ -246,45 +185,23 @@ mkdir -p "$empty"
 xsetroot -solid black
 (cd "$empty" && "$wine" start "$link") >"$work/stdout" 2>"$work/stderr" ||
   fail "start could not open the shortcut: $(tail -n 3 "$work/stderr")"
-window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || exit 1
+window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
 program_pid=$(xprop -id "$window" _NET_WM_PID | sed -nE 's/.* = ([0-9]+)$/\1/p')
 [ -n "$program_pid" ] || fail "the window has no process id"
 sleep 1
 import -window "$window" "$work/program.png" || fail "no screenshot of the program"
 expect_textured_floor "$work/program.png" "kestrune.exe through the shortcut"
-for attempt in 1 2 3; do
-  hold_focus "$window" || fail "cannot give the window the keyboard focus"
-  xdotool key alt+F4
-  deadline=$((SECONDS + 5))
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null || break
-  echo "attempt $attempt: still running"
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end on Alt+F4"
+press_until_it_ends "$window" alt+F4 "$program_pid" 3 5 || fail "the program did not end on Alt+F4"
 wineserver -w
 
 # As Windows starts the screensaver: the setting's value and /s, unquoted, from elsewhere.
 if [ "$scenario" = all-users ]; then
-  xsetroot -solid black
-  xdotool mousemove 640 512
+  clear_screen
   (cd "$empty" && WINEDEBUG=-all,trace+wincodecs exec "$wine" "$setting" /s) \
     >"$work/stdout" 2>"$work/stderr" &
   wine_pid=$!
-  wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$' >/dev/null || exit 1
-  sleep 1
-  import -window root "$work/screensaver.png" || fail "no screenshot of the screensaver"
-  expect_textured_floor "$work/screensaver.png" "the screensaver by SCRNSAVE.EXE"
-  for place in "642 512" "200 200" "900 700"; do
-    kill -0 "$wine_pid" 2>/dev/null || break
-    # shellcheck disable=SC2086 # the two coordinates
-    xdotool mousemove $place
-    sleep 1
-  done
-  expect_exit 0 10
-  decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
-  [ "$decoded" -eq 3 ] || fail "the screensaver found $decoded of its 3 pictures"
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
+  expect_screensaver_with_its_pictures "the screensaver by SCRNSAVE.EXE"
   wineserver -w
 fi
 

@@ -28,39 +28,24 @@
 #
 # KESTRUNE_SCR_SCREENSHOT=FILE keeps the screen-key scenario's picture of the screen.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=wine_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_helpers.sh"
 
-scenario=$1
-wine=$2
 program=$3
 data_dir=$4
 preview_parent=$5
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 [ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
 export WINEDEBUG=-all
 
-work=$(mktemp -d)
-wine_pid=""
-cleanup() {
-  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
-    kill "$wine_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_wine_work
 
 # Copies the screensaver and its data files into the folder given, which becomes the one it
 # runs from.
 install_into() {
   mkdir -p "$1" || fail "cannot make $1"
   cp "$program" "$1/kestrune.scr"
-  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
-    [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$1/"
-  done
+  copy_data_files "$data_dir" "$1"
   installed=$1/kestrune.scr
 }
 
@@ -88,79 +73,28 @@ set_sound_setting() {
 }
 
 start_program() {
-  "$wine" "$installed" "$@" >"$work/stdout" 2>"$work/stderr" &
-  wine_pid=$!
+  start_wine "$installed" "$@"
 }
-
-# Waits for the program's end and checks its exit code.
-expect_exit() {
-  local expected=$1 limit=$2 deadline=$((SECONDS + $2))
-  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
-  done
-  kill -0 "$wine_pid" 2>/dev/null && fail "still running ${limit} s later"
-  wait "$wine_pid"
-  local code=$?
-  wine_pid=""
-  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
-}
-
-# Waits for an X window whose name matches; prints its id.
-wait_for_window() {
-  local pattern=$1 deadline=$((SECONDS + 90)) found=""
-  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
-    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early: $(tail -n 5 "$work/stderr")"
-    found=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
-    [ -n "$found" ] || sleep 0.2
-  done
-  [ -n "$found" ] || fail "no window named like '$pattern' within 90 s"
-  echo "$found"
-}
-
-# shellcheck source-path=SCRIPTDIR source=focus.sh
-source "$(dirname "${BASH_SOURCE[0]}")/focus.sh"
 
 # Gives the window the keyboard focus.
 focus_window() {
   hold_focus "$1" || fail "cannot give window $1 the keyboard focus"
 }
 
-# The full-screen window, once its caption shows the frame rate: it must be the screen's size
-# at the origin.
+# Waits for the full-screen window, once its caption shows the frame rate, and leaves its id in
+# window: it must be the screen's size at the origin.
 wait_for_full_screen() {
-  local window
-  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$')
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
   local screen geometry
   screen=$(xdpyinfo | sed -nE 's/^ *dimensions: *([0-9]+x[0-9]+) pixels.*/\1/p')
   geometry=$(xwininfo -id "$window" | sed -nE 's/^ *-geometry ([0-9x+-]+).*/\1/p')
   [ "$geometry" = "$screen+0+0" ] || fail "the window is $geometry, the screen $screen"
-  echo "$window"
 }
 
-# Pixels of the arc's violet on the screen: blue well above green, red above green.
+# Pixels of the arc's violet on the screen.
 violet_on_screen() {
   import -window root "$work/screen.png" || fail "no screenshot"
-  convert "$work/screen.png" -sample 50% -fx '(b > 0.3 && b > g + 0.12 && r > g) ? 1 : 0' \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
-# Percentages of the lower 30 % of a picture, where the floor is, in its texture's tint (the
-# metal is a faintly blue grey: blue a little above red, green between them) and in the even
-# grey of the fallback checkerboard, blurred by the filtering (red, green and blue equal).
-floor_tints() {
-  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
-    -fx '(b - r >= 0.011 && b - r <= 0.08 && g >= r && g <= b && b < 0.7) ? 1 : 0' \
-    -format '%[fx:round(mean*100)] ' info:
-  convert "$1" -sample 50% -gravity south -crop 100%x30%+0+0 +repage \
-    -fx '(r > 0.08 && abs(r - g) < 0.004 && abs(g - b) < 0.004) ? 1 : 0' \
-    -format '%[fx:round(mean*100)]' info:
-}
-
-# The PlaySound calls in Wine's winmm trace: name:FLAGS for a file, null:FLAGS for the stop.
-play_sound_calls() {
-  grep -o 'MULTIMEDIA_PlaySound .*fdwSound=[0-9A-Fa-f]*' "$work/stderr" |
-    sed -E 's/.*pszSound=.([0-9A-Fa-f]+).*fdwSound=([0-9A-Fa-f]+)/\1:\2/' |
-    sed -E 's/^0+:/null:/; s/^[0-9A-Fa-f]+:/name:/' | tr '\n' ' '
+  violet_pixels "$work/screen.png" 50%
 }
 
 case "$scenario" in
@@ -194,22 +128,12 @@ screen-key)
   set_sound_setting 1
   export WINEDEBUG=-all,trace+winmm,trace+wincodecs
   start_program /s
-  window=$(wait_for_full_screen)
+  wait_for_full_screen
   count=$(violet_on_screen)
   [ "$count" -ge 200 ] || fail "only $count violet pixels: no arc on the screen"
   [ -n "${KESTRUNE_SCR_SCREENSHOT:-}" ] && cp "$work/screen.png" "$KESTRUNE_SCR_SCREENSHOT"
-  # A key sent while Wine's desktop is still settling can miss the focus; one more is sent if
-  # the first did not end it.
-  for attempt in 1 2; do
-    focus_window "$window"
-    xdotool key x
-    deadline=$((SECONDS + 6))
-    while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-      sleep 0.1
-    done
-    kill -0 "$wine_pid" 2>/dev/null || break
-    echo "attempt $attempt: still running; focus on $(xdotool getwindowfocus), window $window"
-  done
+  # One more key is sent if the first did not end it.
+  press_until_it_ends "$window" x "$wine_pid" 2 6
   expect_exit 0 1
   calls=$(play_sound_calls)
   [[ $calls == "name:0000000B "* ]] || fail "PlaySound calls '$calls': the loop was not started"
@@ -217,7 +141,7 @@ screen-key)
   # the file's stream only when the file opened: all three, so the program entered its own
   # folder (the one it was started from is empty). PlaySound would find its file beside the
   # program by itself, so the sound tells nothing of this.
-  decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
+  decoded=$(decoded_pictures)
   [ "$decoded" -eq 3 ] || fail "$decoded of the 3 pictures found: not run in the program's folder"
   ;;
 screen-mouse)
@@ -225,7 +149,7 @@ screen-mouse)
   export WINEDEBUG=-all,trace+winmm
   xdotool mousemove 640 512
   start_program /S
-  wait_for_full_screen >/dev/null
+  wait_for_full_screen
   # Absolute moves: Wine sees no motion in xdotool's relative ones. Whichever of these comes
   # first gives the start, and the other is 2 pixels from it.
   xdotool mousemove 642 512
@@ -244,7 +168,7 @@ settings)
   # Wine's loader names each DLL it loads, from where.
   export WINEDEBUG=-all,+loaddll
   start_program
-  box=$(wait_for_window '^Kestrune Screensaver$')
+  box=$(wait_for_window '^Kestrune Screensaver$') || fail "$box"
   focus_window "$box"
   xdotool key space
   sleep 0.3
@@ -262,7 +186,7 @@ bad-argument)
   trace_only_drawing_calls
   export WINEDEBUG=-all,+relay
   start_program /x
-  box=$(wait_for_window '^Kestrune Screensaver$')
+  box=$(wait_for_window '^Kestrune Screensaver$') || fail "$box"
   grep -q ':Call user32.MessageBoxA(.*"The screensaver does not understand its command line: \\"/x\\"' \
     "$work/stderr" || fail "the box does not name the bad command line"
   [ -z "$(xdotool search --name '^Kestrune$|FPS' 2>/dev/null)" ] || fail "a window of the effect came up"
@@ -284,29 +208,10 @@ unicode-folder)
   for folder in "$work/$cyrillic" "$long"; do
     install_into "$folder"
     echo "installed in $(winepath -w "$folder" 2>/dev/null | head -c 60)... (${#folder} characters)"
-    # The screen is cleared first: X keeps the last run's picture on the root window, and a
-    # window that has not drawn yet shows it.
-    xsetroot -solid black
-    xdotool mousemove 640 512
+    clear_screen
     start_program /s
-    wait_for_full_screen >/dev/null
-    sleep 1
-    import -window root "$work/screen.png" || fail "no screenshot"
-    read -r metal grey <<<"$(floor_tints "$work/screen.png")"
-    echo "the floor: $metal % in the metal's tint, $grey % even grey"
-    if [ "$metal" -lt 50 ] || [ "$grey" -gt 20 ]; then
-      fail "the floor is not textured ($metal % metal, $grey % even grey)"
-    fi
-    # The first move may be the one it takes as the pointer's start; the next ends it.
-    for place in "642 512" "200 200" "900 700"; do
-      kill -0 "$wine_pid" 2>/dev/null || break
-      # shellcheck disable=SC2086 # the two coordinates
-      xdotool mousemove $place
-      sleep 1
-    done
-    expect_exit 0 10
-    decoded=$(grep -c 'ImagingFactory_CreateDecoderFromStream' "$work/stderr")
-    [ "$decoded" -eq 3 ] || fail "$decoded of the 3 pictures found in its folder"
+    wait_for_full_screen
+    expect_screensaver_with_its_pictures "the screensaver in its folder"
   done
   ;;
 *)

@@ -20,51 +20,26 @@
 #
 # KESTRUNE_SCREENS_KEEP names a directory to keep the screenshots in.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=wine_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_helpers.sh"
 
-scenario=$1
-wine=$2
 screensaver=$3
 program=$4
 data_dir=$5
 probe=$6
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+fail_label=$scenario
 
-work=$(mktemp -d)
-wine_pid=""
-display_pid=""
-
-fail() {
-  echo "FAIL [$scenario]: $*" >&2
-  exit 1
-}
-
-cleanup() {
-  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
-    kill "$wine_pid" 2>/dev/null
-    wait "$wine_pid" 2>/dev/null
-  fi
-  # The prefix's own server, with every process it still has.
+# The prefix's own server ends with every process it still has; the screenshots are kept when
+# asked for.
+end_prefix_and_keep() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
-  [ -n "$display_pid" ] && end_virtual_display "$display_pid"
   if [ -n "${KESTRUNE_SCREENS_KEEP:-}" ]; then
     mkdir -p "$KESTRUNE_SCREENS_KEEP"
     cp "$work"/*.png "$KESTRUNE_SCREENS_KEEP/" 2>/dev/null
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-
-# shellcheck source-path=SCRIPTDIR source=../../scripts/virtual_display.sh
-source "$root/scripts/virtual_display.sh"
-# shellcheck source-path=SCRIPTDIR source=focus.sh
-source "$here/focus.sh"
-
-# An X server of SIZE for this scenario alone.
-own_display() {
-  start_virtual_display "$1" || fail "no X server of $1"
-  display_pid=$virtual_display_pid
-}
+cleanup_hook=end_prefix_and_keep
+begin_wine_work
 
 # A fresh prefix with the registry values given as "KEY|NAME|TYPE|DATA". Its server is ended
 # after, so that the desktop process starts again and reads them, then started again to stay
@@ -92,47 +67,14 @@ own_prefix() {
 install_program() {
   mkdir -p "$work/installed"
   cp "$1" "$work/installed/$2"
-  local name
-  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
-    [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/installed/"
-  done
+  copy_data_files "$data_dir" "$work/installed"
   cd "$work/installed" || fail "no folder for the program"
-}
-
-start_program() {
-  "$wine" "$@" >"$work/stdout" 2>"$work/stderr" &
-  wine_pid=$!
-}
-
-# Waits for an X window whose name matches; prints its id.
-wait_for_window() {
-  local pattern=$1 deadline=$((SECONDS + 90)) found=""
-  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
-    kill -0 "$wine_pid" 2>/dev/null || fail "the program ended early: $(tail -n 5 "$work/stderr")"
-    found=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
-    [ -n "$found" ] || sleep 0.2
-  done
-  [ -n "$found" ] || fail "no window named like '$pattern' within 90 s"
-  echo "$found"
 }
 
 geometry_of() {
   # Without an id xwininfo would wait for a click.
   [ -n "$1" ] || return 1
   xwininfo -id "$1" | sed -nE 's/^ *-geometry ([0-9x+-]+).*/\1/p'
-}
-
-# Waits for the program's end, up to SECONDS, and checks its exit code 0.
-expect_end() {
-  local what=$1 deadline=$((SECONDS + $2))
-  while kill -0 "$wine_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    sleep 0.1
-  done
-  kill -0 "$wine_pid" 2>/dev/null && fail "still running $2 s after $what"
-  wait "$wine_pid"
-  local code=$?
-  wine_pid=""
-  [ "$code" -eq 0 ] || fail "exit code $code after $what, expected 0"
 }
 
 # The share of a region's pixels that are neither black nor white: the X root window's weave
@@ -143,15 +85,10 @@ drawn_share() {
     -format '%[fx:round(mean*100)]' info:
 }
 
-# Pixels of the arc's violet: blue well above green, red above green.
-violet_pixels() {
-  convert "$1" -sample 50% -fx '(b > 0.3 && b > g + 0.12 && r > g) ? 1 : 0' \
-    -format '%[fx:round(mean*w*h)]' info:
-}
 
 case "$scenario" in
 monitors)
-  own_display 1600x600
+  private_display 1600x600
   # The monitor with the screen's output comes first in Xinerama's list, and Wine takes the
   # first as the primary, at the origin of the desktop.
   xrandr --setmonitor kestrune-primary 800/211x600/158+800+0 screen >/dev/null ||
@@ -171,8 +108,8 @@ monitors)
   # Covering both, and a move on the second monitor (the left half of the X screen) ends it. The
   # pointer starts there; a jolt of 2 pixels leaves it running.
   xdotool mousemove 400 300
-  start_program kestrune.scr /s
-  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || exit 1
+  start_wine kestrune.scr /s
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
   geometry=$(geometry_of "$window")
   [ "$geometry" = 1600x600+0+0 ] || fail "the window is $geometry, the X screen 1600x600+0+0"
   sleep 1
@@ -186,7 +123,7 @@ monitors)
   sleep 2
   kill -0 "$wine_pid" 2>/dev/null || fail "a move of 2 pixels ended it"
   xdotool mousemove 200 450
-  expect_end "a move on the second monitor" 10
+  expect_exit 0 10 "a move on the second monitor"
 
   # Another window takes the activation: the probe's, which the screensaver covers, given the
   # keyboard focus as a click or a window coming up would.
@@ -195,24 +132,24 @@ monitors)
   taker=$(timeout 60 xdotool search --sync --name '^Kestrune focus taker$' 2>/dev/null |
     head -n 1)
   [ -n "$taker" ] || fail "the probe's window did not come up"
-  start_program kestrune.scr /s
-  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || exit 1
+  start_wine kestrune.scr /s
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
   sleep 1
   kill -0 "$wine_pid" 2>/dev/null || fail "it ended before anything took the activation"
   hold_focus "$window" || fail "the screensaver did not get the keyboard focus"
   sleep 1
   kill -0 "$wine_pid" 2>/dev/null || fail "it ended while it held the activation"
   xdotool windowfocus "$taker"
-  expect_end "the loss of the activation" 10
+  expect_exit 0 10 "the loss of the activation"
   kill "$taker_pid" 2>/dev/null
   wait "$taker_pid" 2>/dev/null
   ;;
 scaled)
-  own_display 1600x1200
+  private_display 1600x1200
   own_prefix 'HKCU\Control Panel\Desktop|LogPixels|REG_DWORD|192'
   install_program "$program" kestrune.exe
-  start_program kestrune.exe
-  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || exit 1
+  start_wine kestrune.exe
+  window=$(wait_for_window '^Kestrune   -=\[ FPS:[0-9]+ \]=-$') || fail "$window"
   "$wine" "$probe" window Kestrune | tr -d '\r' >"$work/window"
   cat "$work/window"
   outer=$(sed -nE 's/^window ([0-9]+x[0-9]+).*/\1/p' "$work/window")
@@ -224,11 +161,11 @@ scaled)
     fail "the X window is ${geometry%%+*}, the client area $client: not drawn pixel for pixel"
   sleep 1
   import -window "$window" "$work/scaled.png" || fail "no screenshot"
-  count=$(violet_pixels "$work/scaled.png")
+  count=$(violet_pixels "$work/scaled.png" 50%)
   [ "$count" -ge 400 ] || fail "only $count violet pixels: no arc on the window"
   hold_focus "$window" || fail "cannot give the window the keyboard focus"
   xdotool key alt+F4
-  expect_end "Alt+F4" 15
+  expect_exit 0 15 "Alt+F4"
   ;;
 *)
   fail "unknown scenario '$scenario'"

@@ -16,44 +16,20 @@
 #              (a build of the program whose window class is taken) the box captioned
 #              "Fatal Blow" comes up; Return closes it and the program ends with exit code 1
 set -uo pipefail
-# shellcheck source-path=SCRIPTDIR source=focus.sh
-source "$(dirname "${BASH_SOURCE[0]}")/focus.sh"
+# shellcheck source-path=SCRIPTDIR source=wine_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_helpers.sh"
 
-scenario=$1
-wine=$2
 program=$3
 data_dir=$4
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 [ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
 export WINEDEBUG=${KESTRUNE_WINEDEBUG:--all}
 
-work=$(mktemp -d)
-wine_pid=""
-cleanup() {
-  if [ -n "$wine_pid" ] && kill -0 "$wine_pid" 2>/dev/null; then
-    kill "$wine_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_wine_work
 
 # The program reads its data files from the current directory.
-if [ "$scenario" != no-data ]; then
-  for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
-    [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/"
-  done
-fi
+[ "$scenario" = no-data ] || copy_data_files "$data_dir" "$work"
 cd "$work" || fail "no work directory"
-
-start_program() {
-  "$wine" "$program" >"$work/stdout" 2>"$work/stderr" &
-  wine_pid=$!
-}
 
 window_id() {
   xdotool search --name '^Kestrune' 2>/dev/null | head -n 1
@@ -75,7 +51,7 @@ wait_for_fps_caption() {
         echo "the first start ended before its window showed: $(cat "$work/stderr")"
         restarted=yes
         sleep 1
-        start_program
+        start_wine "$program"
         continue
       fi
       fail "the program ended early: $(cat "$work/stderr")"
@@ -92,11 +68,6 @@ wait_for_fps_caption() {
 
 screenshot() {
   import -window "$(window_id)" "$1" || fail "no screenshot"
-}
-
-# Pixels of the arc's violet: blue well above green, red above green.
-violet_pixels() {
-  convert "$1" -fx '(b > 0.3 && b > g + 0.12 && r > g) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
 }
 
 # Pixels of the opaque floor's mauve, (0.3, 0.25, 0.3) times its texture, and of neutral
@@ -158,7 +129,7 @@ expect_running() {
 
 case "$scenario" in
 scene)
-  start_program
+  start_wine "$program"
   wait_for_fps_caption
   first=$(head -n 1 "$work/captions.txt")
   [ "$first" = Kestrune ] || fail "first caption '$first', expected 'Kestrune'"
@@ -171,7 +142,7 @@ keys)
   # Wine traces every PlaySound call with its flags: 0000000B is SND_ASYNC | SND_NODEFAULT |
   # SND_LOOP (the loop), 00000000 the stop.
   export WINEDEBUG=-all,trace+winmm
-  start_program
+  start_wine "$program"
   wait_for_fps_caption
   press Escape
   expect_running "after Escape"
@@ -179,16 +150,14 @@ keys)
   press s
   press shift+s
   expect_running "after S"
-  calls=$(grep -o 'MULTIMEDIA_PlaySound .*fdwSound=[0-9A-Fa-f]*' "$work/stderr" |
-    sed -E 's/.*pszSound=.([0-9A-Fa-f]+).*fdwSound=([0-9A-Fa-f]+)/\1:\2/' |
-    sed -E 's/^0+:/null:/; s/^[0-9A-Fa-f]+:/name:/' | tr '\n' ' ')
+  calls=$(play_sound_calls)
   [ "$calls" = "name:0000000B null:00000000 name:0000000B null:00000000 " ] ||
     fail "PlaySound calls: '$calls', expected start, stop, start, stop"
   grep -q 'SoundName=L"zintloop.wav"' "$work/stderr" || fail "the loop did not ask for zintloop.wav"
   close_with_keys alt+F4
   ;;
 floor-key)
-  start_program
+  start_wine "$program"
   wait_for_fps_caption
   screenshot "$work/floor_before.png"
   press t
@@ -208,7 +177,7 @@ floor-key)
   close_with_keys alt+F4
   ;;
 no-data)
-  start_program
+  start_wine "$program"
   wait_for_fps_caption
   screenshot "$work/scene.png"
   count=$(violet_pixels "$work/scene.png")
@@ -217,7 +186,7 @@ no-data)
   close_with_keys alt+space c
   ;;
 startup-failure)
-  start_program
+  start_wine "$program"
   deadline=$((SECONDS + 90))
   box=""
   while [ -z "$box" ] && [ $SECONDS -lt $deadline ]; do

@@ -21,27 +21,27 @@
 # only the lines the checker reads are kept. KESTRUNE_RELAY_KEEP names a directory to keep the
 # log and the event list in.
 set -uo pipefail
-# shellcheck source-path=SCRIPTDIR source=../focus.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../focus.sh"
+# shellcheck source-path=SCRIPTDIR source=../wine_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../wine_helpers.sh"
 
-scenario=$1
-wine=$2
 program=$3
 data_dir=$4
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
+# shellcheck disable=SC2034 # read by fail
+fail_label=$scenario
 
 # A scenario that cannot go on ends the program and still shows the rows, whose messages say
 # what the log lacks.
-fail() {
-  echo "FAIL [$scenario]: $*" >&2
-  if [ -n "${log:-}" ] && [ -f "$log" ]; then
+log=""
+check_what_was_logged() {
+  if [ -n "$log" ] && [ -f "$log" ]; then
     end_program
     echo "exit none (ended by the harness)" >>"$log"
     check_log
   fi
-  exit 1
 }
+# shellcheck disable=SC2034 # read by fail
+fail_hook=check_what_was_logged
 
 [ -n "${DISPLAY:-}" ] || fail "no X display (DISPLAY is empty)"
 
@@ -69,45 +69,28 @@ relay_debug=+pid,+relay,+class,+opengl,+cursor,+debugstr,+winmm
 # start-up) is dropped as it comes.
 keep='^[0-9a-f]+:[0-9a-f]+:((Call|Ret ) ([a-z0-9_]+\.[A-Za-z]|window proc)|trace:class:NtUserRegisterClassExWOW name=.*->|trace:opengl:wglChoosePixelFormat [0-9A-Fa-f]+ [0-9A-Fa-f]+: size|trace:cursor:NtUserSetCursor|warn:debugstr:OutputDebugStringA|trace:winmm:proc_PlaySound SoundName)'
 
-work=$(mktemp -d)
-log=$work/relay.log
-wine_pid=""
 extra_pids=()
-private_display_pid=""
-cleanup() {
+# The program with start.exe's child, and the window manager, end; the log and the events are
+# kept when asked for.
+end_and_keep() {
   end_program
   local pid
   for pid in "${extra_pids[@]}"; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  if [ -n "$private_display_pid" ]; then
-    end_virtual_display "$private_display_pid"
-  fi
   if [ -n "${KESTRUNE_RELAY_KEEP:-}" ]; then
     mkdir -p "$KESTRUNE_RELAY_KEEP"
     cp "$log" "$KESTRUNE_RELAY_KEEP/$scenario.log" 2>/dev/null
     cp "$work/events" "$KESTRUNE_RELAY_KEEP/$scenario.events" 2>/dev/null
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
+cleanup_hook=end_and_keep
+begin_wine_work
+log=$work/relay.log
 
-for name in ${KESTRUNE_DATA_FILES:?no list of the data files}; do
-  [ -f "$data_dir/$name" ] && cp "$data_dir/$name" "$work/"
-done
+copy_data_files "$data_dir" "$work"
 cd "$work" || fail "no work directory"
-
-# A display of this scenario's own, so that a window manager or a missing GLX changes nothing
-# on the shared one.
-private_display() {
-  # shellcheck source-path=SCRIPTDIR source=../../../scripts/virtual_display.sh
-  source "$root/scripts/virtual_display.sh"
-  # shellcheck disable=SC2034 # read by start_virtual_display
-  virtual_display_options=("$@")
-  start_virtual_display 1024x768 || fail "no private X server"
-  private_display_pid=$virtual_display_pid
-}
 
 # Starts wine with ARGS and the relay on; its debug output goes through the filter into the log.
 start_program() {
@@ -250,7 +233,9 @@ keys)
   await_exit
   ;;
 sizes)
-  private_display
+  # A display of this scenario's own, so that a window manager or a missing GLX changes
+  # nothing on the shared one.
+  private_display 1024x768
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   extra_pids+=($!)
   tries=400
@@ -275,7 +260,7 @@ sizes)
   await_exit
   ;;
 no-glx)
-  private_display -extension GLX
+  private_display 1024x768 -extension GLX
   start_program "$program"
   deadline=$((SECONDS + 30))
   box=""
