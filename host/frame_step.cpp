@@ -6,6 +6,7 @@
 
 bool runningFlag = false;
 FrameClock frameClock;
+bool frameClockRebases = true;
 
 namespace {
 // The counter of the last painted frame, and whether one has been painted yet: a resume takes
@@ -17,6 +18,8 @@ bool paused = false;
 std::int64_t pauseStart = 0;
 // The span the latest resume took out, in counts, reported with the first frame after it.
 std::int64_t resumedSpan = -1;
+// The sway periods and counts that re-basing has taken out of the clock.
+FrameClockRebase rebase;
 } // namespace
 
 void pauseFrameClock(std::int64_t counter) {
@@ -49,12 +52,16 @@ bool paintFrame(std::int64_t counter) {
         return false;
     }
     resumeFrameClock(counter);
+    if (frameClockRebases) {
+        rebaseFrameClock(counter, frameClock, rebase);
+    }
     advanceFrameClock(counter, frameClock);
     lastPaintCounter = counter;
     painted = true;
     if (resumedSpan >= 0 && frameClock.counterFrequency > 0) {
         debugTrace("Clock resumed: %.3f s unseen taken out, first step %.3f s\n",
-                   static_cast<double>(resumedSpan) / static_cast<double>(frameClock.counterFrequency),
+                   static_cast<double>(resumedSpan) /
+                       static_cast<double>(frameClock.counterFrequency),
                    static_cast<double>(frameDelta));
         resumedSpan = -1;
     }

@@ -64,6 +64,32 @@ bool frameClockPaused();
 // elapsedSeconds.
 void advanceFrameClock(std::int64_t counter, const FrameClock& clock);
 
+// Long runs. elapsedSeconds is single precision, so left as the plain quotient its unit grows
+// with the running time: 15.6 ms after a day and a half, 62.5 ms after a week, every step off by
+// up to half of that and the motion juddering. The one use of the absolute time is the camera's
+// sway, periodic in 4 pi seconds, so once the quotient reaches frameClockRebaseSeconds the kit
+// takes whole sway periods out of counterBase: the sway goes on without a jump, and every step
+// stays within a few microseconds of the true one for any running time.
+inline constexpr double swayPeriodSeconds = 4.0 * 3.14159265358979323846;
+inline constexpr double frameClockRebaseSeconds = 64.0 * swayPeriodSeconds; // about 13.4 min
+
+// What the re-basing has taken out so far. The counts are worked out from the whole number of
+// periods each time, so the rounding of one take to whole counts never adds up over many.
+struct FrameClockRebase {
+    std::int64_t periods = 0;
+    std::int64_t counts = 0;
+};
+
+// When the quotient at COUNTER has reached frameClockRebaseSeconds, moves clock.counterBase on by
+// the whole sway periods in it and moves elapsedSeconds, the previous frame's value, back by the
+// same time, so that the next advanceFrameClock still measures its step from that frame. Returns
+// the counts taken out (0 when it was not yet time).
+std::int64_t rebaseFrameClock(std::int64_t counter, FrameClock& clock, FrameClockRebase& taken);
+
+// Whether paintFrame re-bases the clock: on for every program but the Windows window program,
+// which sets it off before runHost and keeps the plain quotient of its clock.
+extern bool frameClockRebases;
+
 // --- Size and keys ---
 
 // Stores the client size in windowWidth and windowHeight (a 0 kept as it is) and sets the

@@ -27,5 +27,8 @@ int platform::runEventLoop() {
 // opens normally.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     programInstance = instance;
+    // This program's clock is the plain quotient, however long it runs; the screensaver, which
+    // shares the paint, keeps the kit's re-basing.
+    frameClockRebases = false;
     return runHost();
 }

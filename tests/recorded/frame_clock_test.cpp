@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -28,7 +29,10 @@ class FramePause : public ::testing::Test {
         frameClock = FrameClock{frequency, 0};
         runningFlag = true;
     }
-    void TearDown() override { runningFlag = false; }
+    void TearDown() override {
+        runningFlag = false;
+        frameClockRebases = true;
+    }
 };
 
 } // namespace
@@ -87,4 +91,26 @@ TEST_F(FramePause, APauseBeforeTheFirstFrameTakesOutTheSpanFromThePause) {
     ASSERT_TRUE(paintFrame(4026));
     // The first frame's step keeps the set-up time before the pause, as without a pause.
     EXPECT_NEAR(frameDelta, 0.026, 1e-6);
+}
+
+// The paint re-bases the clock for every program that leaves it on; the Windows window program
+// sets it off and keeps the plain quotient.
+TEST_F(FramePause, APaintAfterThirtyDaysStepsTrueUnlessTheProgramKeepsThePlainQuotient) {
+    const std::int64_t thirtyDays = INT64_C(30) * 86'400 * frequency;
+    for (const bool rebases : {true, false}) {
+        SetUp();
+        frameClockRebases = rebases;
+        ASSERT_TRUE(paintFrame(thirtyDays));
+        ASSERT_TRUE(paintFrame(thirtyDays + 16));
+        ASSERT_TRUE(paintFrame(thirtyDays + 32));
+        if (rebases) {
+            EXPECT_NEAR(frameDelta, 0.016, 1e-6);
+            EXPECT_LT(elapsedSeconds, frameClockRebaseSeconds);
+        } else {
+            // The float's unit is a quarter second here: the second step is twice the first.
+            EXPECT_EQ(elapsedSeconds,
+                      static_cast<float>(static_cast<double>(thirtyDays + 32) / frequency));
+            EXPECT_GT(std::abs(frameDelta - 0.016f), 0.01f);
+        }
+    }
 }
