@@ -1,5 +1,6 @@
 # The npm package "kestrune": the element, its program and its data files, packed by the target
-# npm-package as build/web/kestrune-VERSION.tgz, the name npm pack gives it. The same sources give
+# npm-package (part of the whole build) as build/web/kestrune-VERSION.tgz, the name npm pack
+# gives it. The same sources give
 # the same bytes: the files are listed in name order under package/, with one fixed time (the
 # one npm itself gives packed files) and no owners, and gzip writes no name or time.
 set(package_dir ${CMAKE_BINARY_DIR}/package)
@@ -29,4 +30,4 @@ add_custom_command(
           ${package_dir}/README.md ${package_dir}/kestrune-effect.d.ts ${package_dir}/LICENSE
   COMMENT "Packing the npm package kestrune-${PROJECT_VERSION}.tgz"
   VERBATIM)
-add_custom_target(npm-package DEPENDS ${package_tgz})
+add_custom_target(npm-package ALL DEPENDS ${package_tgz})
