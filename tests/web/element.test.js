@@ -412,8 +412,8 @@ describe('on a page', () => {
       const growth = (last - first) / (1024 * 1024);
       t.diagnostic(`heap after 4 elements ${(first / 1048576).toFixed(1)} MB, after 24 ` +
         `${(last / 1048576).toFixed(1)} MB`);
-      // One instance kept alive would hold its 16 MB of WebAssembly memory and its pictures.
-      assert.ok(growth < 8, `the heap grew by ${growth.toFixed(1)} MB over 20 elements`);
+      // Instances kept alive hold their pictures: 20 of them grow it by about 11 MB.
+      assert.ok(growth < 4, `the heap grew by ${growth.toFixed(1)} MB over 20 elements`);
     });
   });
 });
