@@ -21,7 +21,13 @@
 // page's: the caption in the tab's title, the keys anywhere on the page, full screen of the
 // whole page, the offline copy and the ?capture= request.
 import createKestrune from './kestrune.js';
-import { dataFiles } from './kestrune-files.js';
+
+// The data files' addresses beside this module, each written out as new URL('./NAME',
+// import.meta.url) so that bundlers see every file and copy it beside their output. The build
+// fills the table in from cmake/DataFiles.cmake (host/web/CMakeLists.txt).
+const dataFiles = {
+  // (the data files)
+};
 
 const label = 'An electric arc flickering between two metal horns over a reflective floor, ' +
   'with sparks spraying and sliding';

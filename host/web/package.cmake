@@ -10,7 +10,7 @@ configure_file(package/README.md ${package_dir}/README.md COPYONLY)
 configure_file(package/kestrune-effect.d.ts ${package_dir}/kestrune-effect.d.ts COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${package_dir}/LICENSE COPYONLY)
 # From the site: the modules, the program and the data files, as they are served there.
-set(package_from_site kestrune-effect.js kestrune-files.js kestrune.js kestrune.wasm
+set(package_from_site kestrune-effect.js kestrune.js kestrune.wasm
     ${KESTRUNE_DATA_FILES})
 list(TRANSFORM package_from_site PREPEND ${KESTRUNE_SITE_DIR}/ OUTPUT_VARIABLE package_inputs)
 find_program(KESTRUNE_TAR tar REQUIRED)

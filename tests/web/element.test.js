@@ -336,6 +336,7 @@ describe('on a page', () => {
     await withPage(blank(), {}, async ({ page }) => {
       await add(page, {}, 'width: 200px; height: 150px');
       await add(page, {}, 'width: 200px; height: 150px; margin-top: 3000px');
+      await frames(page, 3); // the place on the screen is reported after a frame or two
       let [shown, below] = await drawsOver(page);
       assert.ok(shown > 0);
       assert.equal(below, 0, 'the element below the fold drew');
