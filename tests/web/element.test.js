@@ -193,7 +193,12 @@ async function checkTwoElements(page, t) {
   const lower = { x: 0, y: 200, width: 300, height: 200 };
   assert.ok(share(shown, is.mauve, lower) > 3 * share(shown, is.grey, lower),
     'the tall element\'s floor="opaque" floor is not opaque');
-  assert.ok(lit(await picture(page, 0)) > 0.2, 'the wide element shows no scene');
+  // Each its own instance: the first one's floor stays see-through.
+  const other = await picture(page, 0);
+  const otherLower = { x: 0, y: 180, width: 640, height: 180 };
+  assert.ok(lit(other) > 0.2, 'the wide element shows no scene');
+  assert.ok(share(other, is.grey, otherLower) > 3 * share(other, is.mauve, otherLower),
+    'the wide element\'s floor is opaque too');
 }
 
 const twoAtDpr2 = { width: 800, height: 600, deviceScaleFactor: 2 };
@@ -352,6 +357,22 @@ describe('on a page', () => {
       });
       [shown, below] = await drawsOver(page);
       assert.deepEqual([shown, below], [0, 0], 'an element drew in a hidden tab');
+    });
+  });
+
+  test('sound only with the attribute, from the first gesture on', async () => {
+    await withPage(blank(), {}, async ({ page }) => {
+      await add(page, {}, 'width: 200px; height: 150px');
+      await page.mouse.click(100, 75);
+      await frames(page, 5);
+      const record = () => page.evaluate(() => window.__kestruneProbe.snapshot());
+      assert.equal((await record()).contexts.length, 0, 'audio without "sound"');
+      await page.evaluate(() => document.querySelector('kestrune-effect')
+        .setAttribute('sound', ''));
+      await page.mouse.click(100, 75);
+      await page.waitForFunction(() => window.__kestruneProbe.sources
+        .some((source) => source.starts.length > 0 && source.toDestination), { timeout: 10000 });
+      assert.equal((await record()).contexts.length, 1);
     });
   });
 
