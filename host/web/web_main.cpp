@@ -163,9 +163,11 @@ EMSCRIPTEN_KEEPALIVE int kestruneToggleSound() {
     return soundFlag;
 }
 
-// T, or the floor control: 1 when the floor is now opaque.
+// T, the floor control or the element's "floor": 1 when the floor is now opaque. A held picture
+// is drawn again with it.
 EMSCRIPTEN_KEEPALIVE int kestruneToggleFloor() {
     setTextureFlag();
+    webhost::repaintHeld();
     return textureFlag == 0 ? 1 : 0;
 }
 

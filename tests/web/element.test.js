@@ -302,11 +302,17 @@ describe('on a page', () => {
     });
   });
 
-  test('paused draws nothing while the other element runs on; unpaused it draws again',
+  test('paused, with its floor="opaque" still, draws nothing while the other runs on; then again',
     async () => {
       await withPage(blank(), {}, async ({ page }) => {
-        await add(page, { paused: '' }, 'width: 200px; height: 150px');
+        await add(page, { paused: '', floor: 'opaque' }, 'width: 200px; height: 150px');
         await add(page, {}, 'width: 200px; height: 150px');
+        await frames(page, 3);
+        // Its still picture has the floor it asks for.
+        const still = await picture(page, 0);
+        const lower = { x: 0, y: 75, width: 200, height: 75 };
+        assert.ok(share(still, is.mauve, lower) > 3 * share(still, is.grey, lower),
+          'the paused element\'s floor is not opaque');
         let [held, running] = await drawsOver(page);
         assert.equal(held, 0, 'the paused element drew');
         assert.ok(running > 0, 'the other element stopped too');
