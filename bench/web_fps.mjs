@@ -70,7 +70,7 @@ try {
       });
     }, ms);
   }), seconds * 1000);
-  const size = await page.$eval('#canvas', (canvas) => `${canvas.width}x${canvas.height}`);
+  const size = await page.$eval('pierce/#canvas', (canvas) => `${canvas.width}x${canvas.height}`);
   const rates = live.captions.map((title) => fpsTitle.exec(title)).filter(Boolean)
     .map((match) => Number(match[1]));
   const perSecond = (count) => (count / (live.elapsed / 1000)).toFixed(1);

@@ -106,7 +106,11 @@ void resizeViewport(int width, int height);
 // frames, with the rendering context current. For a host whose picture follows its window's
 // shape (the page, on a resize or a rotation); the desktop window programs never call it, so
 // their picture keeps the aspect of the size at start-up and stretches with the window.
+// At 4:3 and wider the view is 55 degrees high; narrower (a phone upright) it is as wide as the
+// 4:3 view and taller (pageFieldOfView), so the whole scene stays in it.
 void setProjectionAspect(int width, int height);
+// The vertical field of view, in degrees, that setProjectionAspect gives WIDTH x HEIGHT.
+double pageFieldOfView(int width, int height);
 
 // Key S: stops the loop, or starts it again from its first sample.
 void toggleSound();

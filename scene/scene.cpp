@@ -21,12 +21,16 @@ constexpr int captionPeriod = 20;
 } // namespace
 
 void setProjection(int width, int height) {
+    setProjection(width, height, 55.0);
+}
+
+void setProjection(int width, int height, double fieldOfViewDegrees) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // A zero height (a minimised window) would divide by zero; use 1 as the viewport does.
     const int aspectHeight = height != 0 ? height : 1;
-    gluPerspective(55.0, static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0,
-                   20.0);
+    gluPerspective(fieldOfViewDegrees,
+                   static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0, 20.0);
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -8,6 +8,8 @@ bool initScene();
 // modelview matrix current. initScene sets it once from the size at start-up; the camera's
 // modelview is not touched.
 void setProjection(int width, int height);
+// The same with another vertical field of view, in degrees (the page's portrait shapes).
+void setProjection(int width, int height, double fieldOfViewDegrees);
 // One frame: caption, clear, camera sway and spin, draw phase, tick phase.
 void renderFrame();
 // The counterpart of initScene; the scene objects go with their destructors.

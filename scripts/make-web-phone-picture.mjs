@@ -38,7 +38,7 @@ try {
   // Two seconds in, so the sparks are flying; the tap shows the controls for three more.
   await new Promise((done) => setTimeout(done, 2000));
   await page.touchscreen.tap(195, 300);
-  await page.waitForSelector('#controls:not([hidden])', { visible: true });
+  await page.waitForSelector('pierce/#controls:not([hidden])', { visible: true });
   await new Promise((done) => setTimeout(done, 600)); // past the controls' fade-in
   fs.mkdirSync(path.dirname(output), { recursive: true });
   await page.screenshot({ path: output, type: 'png' });

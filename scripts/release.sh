@@ -5,6 +5,8 @@
 #   kestrune-VERSION-win64.zip        the Windows programs and their data (windows-cross preset)
 #   kestrune-VERSION-setup.exe        the Windows setup program (its "installer" target)
 #   kestrune-VERSION-web.tar.gz       the web page's static folder, ready to serve (web preset)
+#   kestrune-VERSION.tgz              the npm package kestrune, the <kestrune-effect> element (web
+#                                     preset's npm-package target, made by its whole build)
 #   kestrune-VERSION-source.tar.gz    the commit's files (git archive)
 #   SHA256SUMS                        their checksums, for sha256sum -c
 #
@@ -144,6 +146,7 @@ if wanted web; then
   step web "the web page" cmake --build --preset web -j "$jobs"
   step web "the web page" pack_site build/web/site "kestrune-$version-web" \
     "$staging/kestrune-$version-web.tar.gz"
+  step web "the npm package" cp "build/web/kestrune-$version.tgz" "$staging/"
 fi
 
 # --- the source: the commit's files, as git archive gives them, under one folder ---

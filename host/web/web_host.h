@@ -22,6 +22,7 @@ enum HoldReason : unsigned {
     pausedByUser = 1u, // the pause control, Space, or a start under reduced motion
     pageHidden = 2u,   // a background tab, a minimised window, a locked phone
     contextLost = 4u,  // the WebGL context is gone until the browser gives it back
+    outOfView = 8u,    // the element is scrolled out of view
 };
 // Sets or clears one reason. The first set pauses the frame clock; the last clear resumes it,
 // so the first frame after it steps by one frame's time.

@@ -1,6 +1,10 @@
 // The C functions of host/web/web_page.h (emcc --js-library): each hands its call to the page's
 // object that web_page.js makes, so the page's logic stays in one place.
 mergeInto(LibraryManager.library, {
+  webBindCanvas__deps: ['$specialHTMLTargets'],
+  webBindCanvas: function () {
+    specialHTMLTargets['#canvas'] = Module['kestrunePage'].canvas;
+  },
   webSetCaption: function (text) {
     Module['kestrunePage'].setCaption(UTF8ToString(text));
   },

@@ -107,6 +107,10 @@ std::int64_t webhost::clockCounter() {
 void webhost::hold(unsigned reason, bool on) {
     const unsigned before = holdReasons;
     holdReasons = on ? (before | reason) : (before & ~reason);
+    // Held before anything was drawn, the element still shows one frame, and says it is ready.
+    if (!firstFramePainted && holdReasons != 0) {
+        stillWanted = true;
+    }
     if (capture.on) {
         return; // a capture counts frames, not time: held, it simply steps no further
     }
@@ -145,6 +149,8 @@ int platform::runEventLoop() {
     }
     // On the browser's animation frames (a rate of 0). The loop never returns: main's stack is
     // unwound here and the page keeps running the frames.
+    // The page's shape may already be narrower than the scene's 4:3.
+    setProjectionAspect(windowWidth, windowHeight);
     emscripten_set_main_loop(paintAnimationFrame, 0, EM_TRUE);
     return 0;
 }
@@ -157,18 +163,33 @@ EMSCRIPTEN_KEEPALIVE int kestruneToggleSound() {
     return soundFlag;
 }
 
-// T, or the floor control: 1 when the floor is now opaque.
+// T, the floor control or the element's "floor": 1 when the floor is now opaque. A held picture
+// is drawn again with it.
 EMSCRIPTEN_KEEPALIVE int kestruneToggleFloor() {
     setTextureFlag();
+    webhost::repaintHeld();
     return textureFlag == 0 ? 1 : 0;
 }
 
-// The pause control, Space, and the page's visibility: REASON is pausedByUser or pageHidden.
+// The pause control, Space, the page's visibility and the element's place on the screen: REASON
+// is pausedByUser, pageHidden or outOfView.
 EMSCRIPTEN_KEEPALIVE void kestruneHold(int reason, int on) {
-    const auto bit = static_cast<unsigned>(reason) & (webhost::pausedByUser | webhost::pageHidden);
+    const auto bit = static_cast<unsigned>(reason) &
+                     (webhost::pausedByUser | webhost::pageHidden | webhost::outOfView);
     if (bit != 0) {
         webhost::hold(bit, on != 0);
     }
+}
+
+// The element's new size (its ResizeObserver), or a new device pixel ratio.
+EMSCRIPTEN_KEEPALIVE void kestruneFit() {
+    webhost::fitCanvas();
+}
+
+// The element is removed: no frame is drawn again, and the page gives the context back.
+EMSCRIPTEN_KEEPALIVE void kestruneStop() {
+    emscripten_cancel_main_loop();
+    webhost::hold(webhost::pausedByUser, true);
 }
 }
 

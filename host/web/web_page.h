@@ -3,6 +3,8 @@
 #pragma once
 
 extern "C" {
+// Points the "#canvas" target of Emscripten's HTML5 calls at this instance's canvas.
+void webBindCanvas();
 // The caption into document.title and the #caption label.
 void webSetCaption(const char* text);
 // A start-up failure, in place of a desktop program's error box: the page shows it, names it in

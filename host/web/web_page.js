@@ -1,11 +1,15 @@
-// The page's side of the web host, run before the program starts (emcc --pre-js). It fetches the
-// data files beside the page, has the browser decode the JPEGs for the JPEG layer
-// (textures/jpeg_browser.cpp reads Module.kestruneImages), plays the sound loop through Web
-// Audio once a gesture allows, and runs the page around the picture: the controls and their
-// keys, the notices (loading, a lost context, a page opened from disk), the pause while the
-// page is hidden, the service worker that keeps the site for offline starts, and the ?capture=
-// request. The program calls it through web_library.js and is called through its exported
-// kestrune* functions (web_main.cpp).
+// The element's side of the web host, run before the program starts (emcc --pre-js), once for
+// each <kestrune-effect> (kestrune-effect.js makes one module instance per element and hands it
+// Module.kestruneHost: the element, its shadow root and canvas, its attributes and the data
+// files' addresses). It fetches the data files, has the browser decode the JPEGs for the JPEG
+// layer (textures/jpeg_browser.cpp reads Module.kestruneImages), plays the sound loop through
+// Web Audio once a gesture allows (when the element has "sound"), and runs the element around
+// the picture: the controls and their keys, the notices (loading, a lost context), the pause
+// while the page is hidden or the element out of view. The project's own page is one such
+// element with "page" set, which adds what belongs to a whole page: the caption in the tab's
+// title, the keys anywhere on the page, full screen of the page, the service worker that keeps
+// the site for offline starts, and the ?capture= request. The program calls it through
+// web_library.js and is called through its exported kestrune* functions (web_main.cpp).
 //
 // A data file that cannot be fetched or decoded is simply absent: the program then takes its
 // desktop fallbacks, the checkerboard texture or no sound. The first frame waits for the
@@ -13,6 +17,8 @@
 // gesture anyway. Not here: the frames and the canvas size (web_main.cpp, web_window.cpp).
 Module['kestrunePage'] = (function () {
   'use strict';
+
+  var host = Module['kestruneHost'];
 
   // The build's names of the data files (web_data_files.js, run before this script).
   var imageFiles = Module['kestruneDataFiles'].pictures;
@@ -28,17 +34,32 @@ Module['kestrunePage'] = (function () {
   // The hold reasons of web_host.h.
   var pausedByUser = 1;
   var pageHidden = 2;
+  var outOfView = 8;
 
   var images = {};
   Module['kestruneImages'] = images;
   var element = function (id) {
-    return document.getElementById(id);
+    return host.root.getElementById(id);
   };
+
+  // Every listener the element adds outside itself, taken off again when it is removed, so that
+  // nothing keeps the instance alive.
+  var listeners = [];
+  function listen(target, type, handler, capture) {
+    target.addEventListener(type, handler, !!capture);
+    listeners.push([target, type, handler, !!capture]);
+  }
+  function unlisten(target, type, handler, capture) {
+    target.removeEventListener(type, handler, !!capture);
+    listeners = listeners.filter(function (entry) {
+      return !(entry[0] === target && entry[1] === type && entry[2] === handler);
+    });
+  }
 
   // --- Data files ---
 
   function fetchBytes(name) {
-    return fetch(name).then(function (response) {
+    return fetch(host.files[name] || name).then(function (response) {
       return response.ok ? response.arrayBuffer() : null;
     }).catch(function () {
       return null;
@@ -133,11 +154,12 @@ Module['kestrunePage'] = (function () {
     context: null,
     buffer: null,
     source: null,
-    wanted: false   // what the program asked for last: play or stop
+    wanted: false,  // what the program asked for last: play or stop
+    allowed: !!host.sound // the element has "sound"
   };
 
   function startSource() {
-    if (!sound.wanted || sound.source || !sound.buffer) {
+    if (!sound.allowed || !sound.wanted || sound.source || !sound.buffer) {
       return;
     }
     var source = sound.context.createBufferSource();
@@ -196,7 +218,7 @@ Module['kestrunePage'] = (function () {
     if (!context || context.state === 'closed') {
       return;
     }
-    if (state.paused || state.hidden) {
+    if (state.paused || state.hidden || state.outOfView) {
       if (context.state !== 'suspended') {
         context.suspend().catch(function () {});
       }
@@ -212,8 +234,8 @@ Module['kestrunePage'] = (function () {
     if (navigator.userActivation && !navigator.userActivation.isActive) {
       return;
     }
-    window.removeEventListener('click', onGesture, true);
-    window.removeEventListener('keydown', onGesture, true);
+    unlisten(window, 'click', onGesture, true);
+    unlisten(window, 'keydown', onGesture, true);
     unlockEvent = event;
     element('sound-hint').hidden = true;
     var AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -234,25 +256,46 @@ Module['kestrunePage'] = (function () {
 
   var state = {
     running: false, // the first frame is drawn: the controls and keys reach the program
+    started: false, // the program's loop runs: the holds reach it
     paused: false,
     hidden: false,
-    floorOpaque: false
+    outOfView: false,
+    floorOpaque: false,
+    stopped: false
   };
 
-  function call(name) {
+  function callProgram(name) {
     var exported = Module['_' + name];
-    return state.running && typeof exported === 'function' ?
+    return !state.stopped && typeof exported === 'function' ?
       exported.apply(null, Array.prototype.slice.call(arguments, 1)) : undefined;
   }
 
-  function setPaused(paused) {
-    if (!state.running) {
-      return; // before the first frame there is nothing to pause yet
+  function call(name) {
+    return state.running ? callProgram.apply(null, arguments) : undefined;
+  }
+
+  // Before the loop runs the holds are only noted: the loop starts with them (startHeld).
+  function hold(reason, on) {
+    if (state.started) {
+      callProgram('kestruneHold', reason, on ? 1 : 0);
+    }
+    followHold();
+  }
+
+  // The pause control, Space, or the element's "paused"; FROM_ELEMENT when the attribute
+  // changed, which then need not be set again.
+  function setPaused(paused, fromElement) {
+    if (state.paused === paused) {
+      return;
     }
     state.paused = paused;
-    call('kestruneHold', pausedByUser, paused ? 1 : 0);
-    followHold();
-    showControls();
+    hold(pausedByUser, paused);
+    if (!fromElement) {
+      host.reflect('paused', paused);
+    }
+    if (state.running) {
+      showControls();
+    }
   }
 
   function toggleSound() {
@@ -260,12 +303,23 @@ Module['kestrunePage'] = (function () {
     showControls();
   }
 
-  function toggleFloor() {
+  function toggleFloor(fromElement) {
     var opaque = call('kestruneToggleFloor');
     if (opaque !== undefined) {
       state.floorOpaque = opaque === 1;
+      if (fromElement !== true) {
+        host.reflect('floor', state.floorOpaque ? 'opaque' : null);
+      }
     }
     showControls();
+  }
+
+  // The element's "floor" attribute: the floor as it asks, once the program runs.
+  var floorWanted = !!host.floorOpaque;
+  function followFloor() {
+    if (state.running && state.floorOpaque !== floorWanted) {
+      toggleFloor(true);
+    }
   }
 
   function fullscreenElement() {
@@ -273,7 +327,7 @@ Module['kestrunePage'] = (function () {
   }
 
   function toggleFullscreen() {
-    var root = document.documentElement;
+    var root = host.page ? document.documentElement : host.element;
     var done = fullscreenElement() ?
       (document.exitFullscreen || document.webkitExitFullscreen).call(document) :
       (root.requestFullscreen || root.webkitRequestFullscreen).call(root);
@@ -292,6 +346,7 @@ Module['kestrunePage'] = (function () {
     if (!soundButton) {
       return;
     }
+    soundButton.hidden = !sound.allowed;
     soundButton.setAttribute('aria-pressed', String(sound.wanted));
     soundButton.querySelector('.label').textContent = sound.wanted ? 'Sound on' : 'Sound off';
     var floorButton = element('control-floor');
@@ -309,7 +364,10 @@ Module['kestrunePage'] = (function () {
   }
 
   function showControls() {
-    document.body.classList.remove('idle');
+    if (state.stopped) {
+      return;
+    }
+    host.element.classList.remove('idle');
     showState();
     window.clearTimeout(idleTimer);
     idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
@@ -323,13 +381,13 @@ Module['kestrunePage'] = (function () {
     try {
       keyboardFocus = !!controls && controls.querySelector(':focus-visible') !== null;
     } catch (error) {
-      keyboardFocus = !!controls && controls.contains(document.activeElement);
+      keyboardFocus = !!controls && controls.contains(host.root.activeElement);
     }
     if (state.paused || keyboardFocus) {
       idleTimer = window.setTimeout(fadeControls, controlsIdleMs);
       return;
     }
-    document.body.classList.add('idle');
+    host.element.classList.add('idle');
   }
 
   function prepareControls() {
@@ -363,10 +421,12 @@ Module['kestrunePage'] = (function () {
     });
     var fullscreenable = document.fullscreenEnabled || document.webkitFullscreenEnabled;
     element('control-fullscreen').hidden = !fullscreenable;
-    document.addEventListener('fullscreenchange', showState);
-    document.addEventListener('webkitfullscreenchange', showState);
+    listen(document, 'fullscreenchange', showState);
+    listen(document, 'webkitfullscreenchange', showState);
+    // On the page, anywhere; in an element, over the element.
+    var moves = host.page ? window : host.element;
     ['pointermove', 'pointerdown', 'focusin'].forEach(function (type) {
-      window.addEventListener(type, showControls, true);
+      listen(moves, type, showControls, true);
     });
     controls.hidden = false;
     showControls();
@@ -382,7 +442,9 @@ Module['kestrunePage'] = (function () {
     }
     showControls();
     var key = event.key;
-    var onControl = event.target && event.target.tagName === 'BUTTON';
+    // The element's own controls are in its shadow root: the event's first target is the one.
+    var target = event.composedPath ? event.composedPath()[0] : event.target;
+    var onControl = !!target && target.tagName === 'BUTTON';
     if (key === 's' || key === 'S') {
       toggleSound();
     } else if (key === 't' || key === 'T') {
@@ -403,8 +465,7 @@ Module['kestrunePage'] = (function () {
 
   function onVisibilityChange() {
     state.hidden = document.visibilityState === 'hidden';
-    call('kestruneHold', pageHidden, state.hidden ? 1 : 0);
-    followHold();
+    hold(pageHidden, state.hidden);
   }
 
   // --- Notices: one line at a time under the caption ---
@@ -456,39 +517,39 @@ Module['kestrunePage'] = (function () {
     return capture;
   }
 
-  var capture = readCapture();
-  var servedFromDisk = window.location.protocol === 'file:';
+  var capture = host.page ? readCapture() : null;
   var hintForTouch = (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ||
     navigator.maxTouchPoints > 0;
   var reducedMotion = !!window.matchMedia &&
     window.matchMedia('(prefers-reduced-motion: reduce)').matches;
 
-  if (servedFromDisk) {
-    // A page opened from disk may not fetch its own files: nothing is started, not even the
-    // WebAssembly, and the page says in one line what to do instead.
-    Module['instantiateWasm'] = function () {
-      return {};
-    };
-    element('sound-hint').hidden = true;
-    notice('This page must be served, not opened from disk: run scripts/serve-web.sh and ' +
-      'open the address it prints.');
-    document.title = 'Kestrune: must be served';
-    return { capture: null };
-  }
-
   var imagesLoaded = loadImages();
 
-  function preparePage() {
+  // The gesture that may start the audio, watched while the element has "sound" and none came.
+  function watchGesture() {
     element('sound-hint').textContent = hintForTouch ? 'tap for sound' : 'click for sound';
-    window.addEventListener('click', onGesture, true);
-    window.addEventListener('keydown', onGesture, true);
-    window.addEventListener('keydown', onKeyDown);
-    document.addEventListener('visibilitychange', onVisibilityChange);
-    state.paused = reducedMotion;
+    element('sound-hint').hidden = sound.context !== null;
+    if (sound.context === null) {
+      listen(window, 'click', onGesture, true);
+      listen(window, 'keydown', onGesture, true);
+    }
+  }
+
+  function preparePage() {
+    element('caption').hidden = !host.page;
+    element('sound-hint').hidden = true;
+    if (sound.allowed) {
+      watchGesture();
+    }
+    // The page's keys work anywhere on it; an element's while the focus is inside it.
+    listen(host.page ? window : host.element, 'keydown', onKeyDown);
+    listen(document, 'visibilitychange', onVisibilityChange);
+    state.paused = reducedMotion || !!host.paused;
     state.hidden = document.visibilityState === 'hidden';
     if (capture) {
       // The canvas at its capture size in CSS pixels, whatever the window; the labels below it.
       document.body.classList.add('capture');
+      host.element.classList.add('capture');
       var canvas = element('canvas');
       if (canvas && capture.width > 0) {
         canvas.style.width = capture.width + 'px';
@@ -505,6 +566,10 @@ Module['kestrunePage'] = (function () {
     };
     imagesLoaded.then(started, started);
   }];
+  // main has returned into the browser's animation frames: the holds go to the program now.
+  Module['postRun'] = [function () {
+    state.started = true;
+  }];
 
   var trace = [];
 
@@ -517,7 +582,11 @@ Module['kestrunePage'] = (function () {
       }
     },
     traceLines: trace,
+    canvas: host.canvas,
     setCaption: function (text) {
+      if (!host.page) {
+        return; // someone else's page keeps its title, and the caption is the page's alone
+      }
       document.title = text;
       var label = element('caption');
       if (label) {
@@ -526,7 +595,9 @@ Module['kestrunePage'] = (function () {
     },
     showFatal: function (caption, text) {
       // The tab names the project and the failure, not the box's caption alone.
-      document.title = 'Kestrune: ' + caption + ': ' + text;
+      if (host.page) {
+        document.title = 'Kestrune: ' + caption + ': ' + text;
+      }
       element('sound-hint').hidden = true;
       notice('');
       var box = element('fatal');
@@ -535,6 +606,7 @@ Module['kestrunePage'] = (function () {
         box.hidden = false;
       }
       console.error('kestrune: ' + text);
+      host.fatal(caption + ': ' + text);
     },
     playSoundLoop: function () {
       sound.wanted = true;
@@ -554,22 +626,83 @@ Module['kestrunePage'] = (function () {
     firstFrame: function () {
       state.running = true;
       notice('');
-      if (!capture) {
+      followFloor();
+      if (!capture && host.controls) {
         prepareControls();
       }
-      // What the first frame did not need, now: the sound, then the offline copy, so that
-      // neither takes the network from the first frame's files.
-      fetchSound().then(registerServiceWorker);
+      // What the first frame did not need, now: the sound, then the page's offline copy, so
+      // that neither takes the network from the first frame's files.
+      var fetched = sound.allowed ? fetchSound() : Promise.resolve();
+      if (host.page) {
+        fetched.then(registerServiceWorker);
+      }
+      host.firstFrame();
     },
     contextLost: function (lost) {
       notice(lost ? 'The graphics context was lost; the picture comes back when the browser ' +
         'restores it.' : '');
     },
     startHeld: function () {
-      return (state.paused ? pausedByUser : 0) | (state.hidden ? pageHidden : 0);
+      return (state.paused ? pausedByUser : 0) | (state.hidden ? pageHidden : 0) |
+        (state.outOfView ? outOfView : 0);
     },
     captureDone: function () {
       document.body.dataset.capture = 'done';
+    },
+
+    // --- The element's calls ---
+    setPaused: function (paused) {
+      setPaused(paused, true);
+    },
+    setFloorOpaque: function (opaque) {
+      floorWanted = opaque;
+      followFloor();
+    },
+    setSoundAllowed: function (allowed) {
+      if (sound.allowed === allowed) {
+        return;
+      }
+      sound.allowed = allowed;
+      if (allowed) {
+        watchGesture();
+        if (state.running) {
+          fetchSound();
+        }
+        startSource();
+      } else {
+        stopSource();
+      }
+      showState();
+    },
+    setOutOfView: function (out) {
+      if (state.outOfView !== out) {
+        state.outOfView = out;
+        hold(outOfView, out);
+      }
+    },
+    fit: function () {
+      if (state.started) {
+        callProgram('kestruneFit');
+      }
+    },
+    // The element is removed: the loop ends, the audio closes, every listener goes.
+    stop: function () {
+      if (state.started) {
+        callProgram('kestruneStop');
+      }
+      state.stopped = true;
+      state.running = false;
+      window.clearTimeout(idleTimer);
+      listeners.forEach(function (entry) {
+        entry[0].removeEventListener(entry[1], entry[2], entry[3]);
+      });
+      listeners = [];
+      stopSource();
+      if (sound.context && sound.context.state !== 'closed') {
+        sound.context.close().catch(function () {});
+      }
+      sound.context = null;
+      sound.buffer = null;
     }
   };
 })();

@@ -1,5 +1,7 @@
-// The page's canvas and its WebGL 2 context: the start-up steps that make them, the canvas's
-// size, which follows the page (a resize, a phone turned), and the context's loss and return.
+// The element's canvas and its WebGL 2 context: the start-up steps that make them, the canvas's
+// size, which follows the element's (a resize, a phone turned), and the context's loss and
+// return. Each element runs its own instance of the program, so "#canvas" is that instance's
+// canvas (webBindCanvas), not a document-wide id.
 //
 // The drawing buffer follows the canvas's size in device pixels; the viewport and the
 // projection's aspect follow through the kit, so the picture keeps its proportions in any shape
@@ -32,11 +34,6 @@ std::string failureCause;
 
 int drawingWidth = -1;
 int drawingHeight = -1;
-
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
-    webhost::fitCanvas();
-    return EM_FALSE;
-}
 
 // Returning true prevents the loss's default, which is what lets the browser give the context
 // back at all.
@@ -89,9 +86,12 @@ void webhost::fitCanvas() {
 }
 
 bool platform::prepareWindowing() {
+    // "#canvas" names this instance's own canvas, inside its element.
+    webBindCanvas();
     double width = 0.0;
     double height = 0.0;
-    if (emscripten_get_element_css_size(canvasTarget, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (emscripten_get_element_css_size(canvasTarget, &width, &height) !=
+        EMSCRIPTEN_RESULT_SUCCESS) {
         failureCause = "The page has no canvas to draw on.";
         return false;
     }
@@ -128,8 +128,8 @@ bool platform::createWindow() {
         return false;
     }
     if (!gl11::open()) {
-        failureCause = std::string("The GL layer cannot run on this WebGL 2 context: ") +
-                       gl11::lastError();
+        failureCause =
+            std::string("The GL layer cannot run on this WebGL 2 context: ") + gl11::lastError();
         return false;
     }
     emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_FALSE, onContextLost);
@@ -138,11 +138,9 @@ bool platform::createWindow() {
     return true;
 }
 
+// Later sizes come from the element, which watches its own (kestruneFit).
 void platform::showWindow() {
     webhost::fitCanvas();
-    if (!webhost::capture.on || webhost::capture.width == 0) {
-        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
-    }
 }
 
 void platform::showFatalBox(const char* text, bool) {

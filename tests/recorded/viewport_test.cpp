@@ -31,15 +31,21 @@ TEST(ClientSizeChanged, StoresTheSizeAndLiftsAZeroHeightToOneInTheViewportOnly) 
 
 // The page's reshape: the projection alone takes the new aspect; the camera's modelview, the
 // viewport and the stored size stay as they were, and the modelview is current again after it.
-TEST(SetProjectionAspect, ReplacesOnlyTheProjectionAndLeavesTheModelviewCurrent) {
+// At 4:3 and wider the view is 55 degrees high; narrower it keeps the 4:3 view's width, so its
+// height grows: tan(fovy / 2) * aspect stays (4 / 3) * tan(27.5 degrees).
+TEST(SetProjectionAspect, ReplacesOnlyTheProjectionAndKeepsThe43ViewsWidthWhenNarrower) {
     const struct {
         int width;
         int height;
         double aspect;
+        double fieldOfView;
     } cases[] = {
-        {390, 844, 390.0 / 844.0}, // a phone upright
-        {844, 390, 844.0 / 390.0}, // turned
-        {640, 0, 640.0},           // a zero height counts as 1, as at start-up
+        {640, 480, 640.0 / 480.0, 55.0},          // the scene's own shape
+        {844, 390, 844.0 / 390.0, 55.0},          // a phone turned: wider keeps the height
+        {640, 0, 640.0, 55.0},                    // a zero height counts as 1, as at start-up
+        {480, 640, 480.0 / 640.0, 85.565590112},  // 3:4
+        {300, 300, 1.0, 69.528210079},            // square
+        {390, 844, 390.0 / 844.0, 112.693156138}, // a phone upright
     };
     for (const auto& c : cases) {
         recgl::reset();
@@ -51,7 +57,8 @@ TEST(SetProjectionAspect, ReplacesOnlyTheProjectionAndLeavesTheModelviewCurrent)
         EXPECT_EQ(texts[0], "glMatrixMode(5889)");
         EXPECT_EQ(texts[1], "glLoadIdentity()");
         EXPECT_EQ(recgl::calls()[2].name, "gluPerspective");
-        EXPECT_DOUBLE_EQ(recgl::calls()[2].args[0], 55.0);
+        EXPECT_NEAR(recgl::calls()[2].args[0], c.fieldOfView, 1e-6) << c.width << " x " << c.height;
+        EXPECT_NEAR(pageFieldOfView(c.width, c.height), c.fieldOfView, 1e-6);
         EXPECT_DOUBLE_EQ(recgl::calls()[2].args[1], c.aspect);
         EXPECT_EQ(texts[3], "glMatrixMode(5888)");
         EXPECT_EQ(windowWidth, 640);

@@ -153,7 +153,7 @@ function frames(page, count = 2) {
 }
 
 async function canvasPicture(page) {
-  const canvas = await page.$('#canvas');
+  const canvas = await page.$('pierce/#canvas');
   assert.ok(canvas, 'the page has no #canvas');
   return readPng(Buffer.from(await canvas.screenshot({ type: 'png' })));
 }
@@ -231,7 +231,7 @@ test('the title and the caption take the frame-rate form', async () => {
     const { title, caption, shown } = await page.evaluate(() => ({
       title: document.querySelector('title')?.textContent,
       shown: document.title,
-      caption: document.getElementById('caption')?.textContent,
+      caption: __kestrunePart('caption')?.textContent,
     }));
     assert.equal(caption, title, '#caption does not show the title');
     assert.equal(shown, title.replace(/ +/g, ' '), 'document.title is not the title');
@@ -269,7 +269,7 @@ test('T makes the floor opaque and T again see-through', async (t) => {
     await page.waitForFunction(
       () => window.__kestruneProbe.sources.some((source) => source.starts.length > 0),
       { timeout: 10000 });
-    assert.ok(await page.$eval('#sound-hint', (hint) => hint.checkVisibility?.() === false),
+    assert.ok(await page.$eval('pierce/#sound-hint', (hint) => hint.checkVisibility?.() === false),
       'the hint is still shown after the first key');
     const opaque = await counts();
     await page.keyboard.press('t');
@@ -297,7 +297,7 @@ describe('sound', () => {
     async (t) => {
       await withPage({}, async ({ page, probe }) => {
         await awaitFpsTitle(page);
-        const hint = await page.$('#sound-hint');
+        const hint = await page.$('pierce/#sound-hint');
         assert.ok(hint, 'the page has no #sound-hint');
         assert.equal((await hint.evaluate((e) => e.textContent)).trim(), 'click for sound');
         assert.ok(await hint.isVisible(), 'the hint is not shown before the first click');
@@ -494,7 +494,7 @@ function nativeFrameWithout(file) {
 async function capturedFrame(page) {
   await page.waitForFunction(() => document.body?.dataset.capture === 'done',
     { timeout: 120000 });
-  const size = await page.$eval('#canvas', (canvas) => ({
+  const size = await page.$eval('pierce/#canvas', (canvas) => ({
     buffer: `${canvas.width}x${canvas.height}`,
     shown: `${canvas.clientWidth}x${canvas.clientHeight}`,
   }));
@@ -516,7 +516,7 @@ test('a resize: the canvas, its drawing buffer and the viewport follow the windo
         const viewport = window.__kestruneProbe.viewport;
         return viewport?.width === w && viewport?.height === h;
       }, { timeout: 10000 }, width, height);
-      const sizes = await page.$eval('#canvas', (canvas) => {
+      const sizes = await page.$eval('pierce/#canvas', (canvas) => {
         const gl = canvas.getContext('webgl2');
         return {
           shown: `${canvas.clientWidth}x${canvas.clientHeight}`,
@@ -593,7 +593,7 @@ test('on a phone every control works by tap, the audio follows, and the controls
   async (t) => {
     await withPage({ device: phone }, async ({ page, probe }) => {
       await awaitFpsTitle(page);
-      assert.equal(await page.$eval('#sound-hint', (hint) => hint.textContent), 'tap for sound');
+      assert.equal(await page.$eval('pierce/#sound-hint', (hint) => hint.textContent), 'tap for sound');
       // Each control by its accessible name, big enough for a finger.
       for (const name of ['Sound', 'Opaque floor', 'Pause']) {
         const box = await (await control(page, name)).boundingBox();
@@ -647,7 +647,7 @@ test('on a phone every control works by tap, the audio follows, and the controls
         await tap('Full screen');
         await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
       } else {
-        assert.equal(await page.$eval('#control-fullscreen', (b) => b.hidden), true,
+        assert.equal(await page.$eval('pierce/#control-fullscreen', (b) => b.hidden), true,
           'a full-screen control where the browser has no full screen');
       }
       t.diagnostic(`full screen ${fullscreenable ? 'entered and left' : 'not offered'}`);
@@ -662,14 +662,14 @@ test('on a phone every control works by tap, the audio follows, and the controls
       assert.ok(!(await holds(page)), 'the picture stands still after Play');
 
       // Left alone, the controls fade and take no taps; a tap brings them back.
-      await page.waitForFunction(() => document.body.classList.contains('idle'),
+      await page.waitForFunction(() => document.querySelector('kestrune-effect').classList.contains('idle'),
         { timeout: 8000 });
       await page.waitForFunction(
-        () => getComputedStyle(document.getElementById('chrome')).opacity === '0',
+        () => getComputedStyle(__kestrunePart('chrome')).opacity === '0',
         { timeout: 3000 });
       await wake();
       await control(page, 'Pause');
-      assert.equal(await page.evaluate(() => document.body.classList.contains('idle')), false);
+      assert.equal(await page.evaluate(() => document.querySelector('kestrune-effect').classList.contains('idle')), false);
       assert.deepEqual(await audioState(page), ['running']);
     });
   });
@@ -727,11 +727,11 @@ test('a phone turned from portrait to landscape shows the picture of one opened 
       opened = await canvasPicture(page);
     });
     await withPage({ query, device: portrait, media: reducedMotion }, async ({ page }) => {
-      await page.waitForFunction(() => document.getElementById('notice').hidden,
+      await page.waitForFunction(() => __kestrunePart('notice').hidden,
         { timeout: 60000 });
-      assert.equal(await page.$eval('#canvas', (c) => `${c.width}x${c.height}`), '390x844');
+      assert.equal(await page.$eval('pierce/#canvas', (c) => `${c.width}x${c.height}`), '390x844');
       await page.setViewport(landscape);
-      await page.waitForFunction(() => document.getElementById('canvas').width === 844,
+      await page.waitForFunction(() => __kestrunePart('canvas').width === 844,
         { timeout: 10000 });
       await frames(page, 3);
       assert.equal(await page.evaluate(() => document.body.dataset.capture), undefined,
@@ -774,7 +774,7 @@ test('a tab hidden for 10 s comes back with a first step of one frame, silent wh
       assert.deepEqual(await audioState(page), ['suspended']);
       await setHidden(false);
       const line = await page.waitForFunction(
-        () => window.Module.kestrunePage.traceLines.find((l) => l.startsWith('Clock resumed')),
+        () => document.querySelector('kestrune-effect').trace.find((l) => l.startsWith('Clock resumed')),
         { timeout: 10000 }).then((handle) => handle.jsonValue());
       t.diagnostic(line);
       const [, unseen, step] = /([\d.]+) s unseen taken out, first step ([\d.]+) s/.exec(line);
@@ -792,12 +792,12 @@ test('a lost WebGL context is survived: the page says so, and the arc is back wi
       await awaitFpsTitle(page);
       await awaitPicture(page, 'before-loss', showsScene);
       await page.evaluate(() => {
-        const canvas = document.getElementById('canvas');
+        const canvas = __kestrunePart('canvas');
         window.__loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
         window.__loseContext.loseContext();
       });
       await page.waitForFunction(() => {
-        const notice = document.getElementById('notice');
+        const notice = __kestrunePart('notice');
         return !notice.hidden && /lost/.test(notice.textContent);
       }, { timeout: 5000 });
       await frames(page, 10);
@@ -807,7 +807,7 @@ test('a lost WebGL context is survived: the page says so, and the arc is back wi
       const took = Date.now() - start;
       t.diagnostic(`the scene back after ${took} ms (picture ${tries}): ${sceneFacts(picture)}`);
       assert.ok(took <= 2000, `the arc took ${took} ms to come back`);
-      assert.equal(await page.$eval('#notice', (notice) => notice.hidden), true);
+      assert.equal(await page.$eval('pierce/#notice', (notice) => notice.hidden), true);
       // Its textures came back with it: T still switches the floor.
       await page.keyboard.press('t');
       await awaitPicture(page, 'after-restore-opaque', (p) =>
@@ -818,12 +818,13 @@ test('a lost WebGL context is survived: the page says so, and the arc is back wi
 test('opened from disk, the page says in one line that it must be served', async () => {
   await withPage({ url: `file://${path.join(site, 'kestrune.html')}` }, async ({ page }) => {
     const line = await page.waitForFunction(() => {
-      const notice = document.getElementById('notice');
-      return !notice.hidden && notice.textContent;
+      const notice = document.getElementById('disk');
+      return notice && !notice.hidden && notice.textContent;
     }, { timeout: 10000 }).then((handle) => handle.jsonValue());
     assert.match(line, /scripts\/serve-web\.sh/);
     assert.equal(line.split('\n').length, 1);
-    assert.equal(await page.$eval('#sound-hint', (hint) => hint.hidden), true);
+    // Nothing was asked for: the element was never defined.
+    assert.equal(await page.evaluate(() => customElements.get('kestrune-effect')), undefined);
     assert.match(await page.title(), /^Kestrune/);
     await new Promise((done) => setTimeout(done, 1000)); // no late rejection either
   });
@@ -886,7 +887,7 @@ test('a start-up failure: the tab names the project and the failure', async () =
     };
   };
   await withPage({ prepare: noWebGl2, expected: [/^kestrune: /] }, async ({ page, provoked }) => {
-    await page.waitForFunction(() => !document.getElementById('fatal').hidden, { timeout: 30000 });
+    await page.waitForFunction(() => !__kestrunePart('fatal').hidden, { timeout: 30000 });
     const title = await page.title();
     assert.match(title, /^Kestrune: Fatal Blow: .*WebGL 2/);
     assert.ok(provoked.length > 0, 'the failure was not logged');

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the page's browser tests: installs their npm packages from the lock file (npm ci), then
-# runs page.test.js in node's test runner against the built page, in the system's chromium.
+# runs page.test.js (the built page) and element.test.js (the packed npm package, on other
+# pages, one of them built by Vite from vite-project/'s lock) in node's test runner, in the
+# system's chromium.
 # Ends with one line, "N passed, N failed, N skipped", counting each case once.
 #
 #   tests/web/run.sh [SITE]     SITE: the built page's folder (default build/web/site)
@@ -25,10 +27,10 @@ fi
 
 mkdir -p "$KESTRUNE_WEB_WORK"
 tap="$KESTRUNE_WEB_WORK/results.tap"
-# The cases one after another in one browser (node's runner gives each file a process of its
-# own; there is one file). The readable report on the terminal, TAP in a file for the counts.
+# The cases one after another, each file's in one browser (node's runner gives each file a
+# process of its own, and runs the files one after another). The readable report on the terminal, TAP in a file for the counts.
 node --test --test-concurrency=1 --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" page.test.js
+  --test-reporter=tap --test-reporter-destination="$tap" page.test.js element.test.js
 code=$?
 
 count() {

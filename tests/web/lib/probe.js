@@ -6,7 +6,9 @@
 // Recorded: each AudioContext made (its sample rate, resume calls), each decodeAudioData's
 // resulting buffer (length, rate, channels), each AudioBufferSourceNode's start and stop (with
 // the offset, loop flag and buffer at that moment), each connect and disconnect of a source,
-// the last gl.viewport of any WebGL context, and every title the document has had.
+// the last gl.viewport of any WebGL context (and of each canvas, canvas.kestruneViewport), the
+// draw calls of each canvas (canvas.kestruneDraws), and every title the document has had. Also
+// window.__kestrunePart(id), a part of the page's element found by its id.
 export function installProbe() {
   const probe = {
     titles: [],
@@ -157,9 +159,24 @@ export function installProbe() {
     const viewport = Context.prototype.viewport;
     Context.prototype.viewport = function (x, y, width, height) {
       probe.viewport = { x, y, width, height };
+      this.canvas.kestruneViewport = { x, y, width, height };
       return viewport.call(this, x, y, width, height);
     };
+    // The draw calls, counted on each context's canvas (canvas.kestruneDraws).
+    for (const name of ['drawArrays', 'drawElements']) {
+      const draw = Context.prototype[name];
+      Context.prototype[name] = function (...args) {
+        this.canvas.kestruneDraws = (this.canvas.kestruneDraws ?? 0) + 1;
+        return draw.apply(this, args);
+      };
+    }
   }
+
+  // A part of the page's element by its id (the element keeps them in its shadow root), or of
+  // the page itself.
+  window.__kestrunePart = (id) =>
+    document.querySelector('kestrune-effect')?.shadowRoot?.getElementById(id) ??
+    document.getElementById(id);
 
   // The titles, as each change of the document's title is seen (the first, the one the page
   // starts with, included). The title element's own text: document.title collapses its spaces.
