@@ -447,7 +447,7 @@ read -ra switches <<<"$(sed -nE 's/^"[^"]+" *(.*)$/\1/p' <<<"$quiet")"
 WINEDEBUG=-all,+relay "$wine" "$uninstaller" "${switches[@]}" </dev/null >/dev/null \
   2>"$work/uninstall.relay" || fail "the uninstaller failed"
 wineserver -w
-# The session told that screensavers are as they were: off here, on (Wine's own default) where
+# The session told that screensavers are as they were: off here, on (the default) where
 # no setting was stored.
 told=$(screensaver_switches "$work/uninstall.relay" | tr '\n' ' ')
 echo "the uninstall told the session: $told"

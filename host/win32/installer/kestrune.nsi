@@ -42,8 +42,7 @@ ManifestDPIAware true
 ; (WM_CLOSE comes from WinMessages.nsh, through MUI2.nsh).
 !define SCREENSAVER_CLASS KestruneScreensaver
 !define PROGRAM_CLASS Kestrune
-; SystemParametersInfoW's actions and flags.
-!define SPI_GETSCREENSAVEACTIVE 0x0010
+; SystemParametersInfoW's action and flag.
 !define SPI_SETSCREENSAVEACTIVE 0x0011
 !define SPIF_SENDCHANGE 0x0002
 
@@ -174,14 +173,17 @@ Section "Make ${PRODUCT} the current screensaver" SectionScreensaver
     ${If} $1 != ""
       WriteRegStr HKCU "${SETUP_KEY}" PreviousScreensaver $1
     ${EndIf}
-    ; Whether screensavers were on: the stored value, when there was one, and the session's.
+    ; Whether screensavers were on: the stored value, when there was one, and so the state to
+    ; tell the session at uninstall (on where none was stored, the system's default).
+    StrCpy $3 1
     ClearErrors
     ReadRegStr $2 HKCU "${DESKTOP_KEY}" ScreenSaveActive
     ${IfNot} ${Errors}
       WriteRegStr HKCU "${SETUP_KEY}" PreviousScreenSaveActive $2
+      ${If} $2 == 0
+        StrCpy $3 0
+      ${EndIf}
     ${EndIf}
-    StrCpy $3 1
-    System::Call "user32::SystemParametersInfoW(i ${SPI_GETSCREENSAVEACTIVE}, i 0, *i .r3, i 0)"
     WriteRegDWORD HKCU "${SETUP_KEY}" PreviousSessionScreenSaveActive $3
   ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" SCRNSAVE.EXE $0
