@@ -2,8 +2,24 @@
 // PNG files and a Windows icon.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// A value in [0, 1] as a byte, rounded and clamped.
+inline std::uint8_t toByte(double value) {
+    const double v = std::floor(value * 255.0 + 0.5);
+    return static_cast<std::uint8_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v);
+}
+
+// Appends the low BYTES bytes of value, least significant first, as the Windows formats store
+// their numbers.
+inline void putLittleEndian(std::vector<unsigned char>* out, std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) {
+        out->push_back(static_cast<unsigned char>((value >> (8 * k)) & 0xFF));
+    }
+}
 
 struct Point {
     double x = 0.0;

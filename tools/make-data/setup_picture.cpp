@@ -57,17 +57,6 @@ Colour background(int x, int y) {
     return mix(colour, glow, strength);
 }
 
-void putLittleEndian(std::vector<unsigned char>* out, std::uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) {
-        out->push_back(static_cast<unsigned char>((value >> (8 * k)) & 0xFF));
-    }
-}
-
-std::uint8_t toByte(double value) {
-    const double v = std::floor(value * 255.0 + 0.5);
-    return static_cast<std::uint8_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v);
-}
-
 } // namespace
 
 std::vector<unsigned char> encodeBmp(const std::vector<unsigned char>& rgb, int width, int height) {
