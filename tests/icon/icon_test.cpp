@@ -1,5 +1,5 @@
 // The icon's SVG reader, rasteriser and Windows icon writer, on small drawings whose pixels can
-// be worked out by hand, and on the committed icon itself.
+// be worked out by hand, and on the committed icon and setup picture themselves.
 #include "icon.h"
 
 #include <gtest/gtest.h>

@@ -130,9 +130,22 @@ expect_text() {
   fail "no $what (no text like '$pattern' in a window '$prefix...')"
 }
 
-# The visible X window whose caption matches PATTERN, or nothing.
+# Waits up to 10 s until no window captioned PREFIX... shows text matching PATTERN; fails
+# naming WHAT otherwise.
+expect_text_gone() {
+  local prefix=$1 pattern=$2 what=$3 deadline=$((SECONDS + 10))
+  while [ $SECONDS -lt $deadline ]; do
+    read_windows "$prefix" gone
+    sed -n 's/^text //p' "$work/gone" | grep -qE "$pattern" || return 0
+    sleep 0.5
+  done
+  fail "$what stayed"
+}
+
+# The newest visible X window whose caption matches PATTERN (a message box over its page), or
+# nothing. Wine's X windows of one program are numbered as they are made.
 visible_window() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | sort -n | tail -n 1
 }
 
 # Presses KEY in the visible window whose caption matches PATTERN.
@@ -245,10 +258,8 @@ if [ "$scenario" = pages ]; then
   expect_text "Kestrune Setup" "Are you sure you want to quit Kestrune Setup\\?" question \
     "question before quitting"
   press_in '^Kestrune Setup$' n
-  sleep 1
-  read_windows "Kestrune Setup" after-no
-  ! grep -q "Are you sure" "$work/after-no" || fail "the question stayed after No"
-  grep -qx "text Welcome to Kestrune Setup" "$work/after-no" || fail "No left the welcome page"
+  expect_text_gone "Kestrune Setup" "Are you sure" "the question, after No,"
+  grep -qx "text Welcome to Kestrune Setup" "$work/gone" || fail "No left the welcome page"
   press_in '^Kestrune Setup' Escape
   expect_text "Kestrune Setup" "Are you sure you want to quit" question "the question again"
   press_in '^Kestrune Setup$' y
