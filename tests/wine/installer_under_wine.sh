@@ -2,7 +2,8 @@
 # The setup program under Wine, in a fresh prefix of its own, as a user runs it: installs it
 # silently, reads what it made, starts the program through its Start-menu shortcut and the
 # screensaver through the setting, uninstalls it silently and compares the prefix with how it
-# was before; or walks its pages by keys; or uninstalls it while its screensaver runs.
+# was before; or walks its pages by keys; or uninstalls it while its screensaver runs. The
+# pages and boxes are read through TEXT_PROBE (dialog_text_probe.cpp).
 #
 #   installer_under_wine.sh SCENARIO WINE SETUP_EXE SHORTCUT_PROBE PREFIX TEXT_PROBE SIDE_PICTURE
 #
@@ -23,9 +24,9 @@
 #                 alone): the silent uninstall fails with exit code 2 and removes nothing, and
 #                 run by hand it asks the user to close it, and once that is done and Retry
 #                 chosen, it removes everything
-# The first two: the shortcut (read through IShellLinkW) targets the installed kestrune.exe with the
-# install folder as its working folder, and the program started through it draws the textured
-# floor; the Uninstall key holds its values; SCRNSAVE.EXE names the installed kestrune.scr, and
+# The first two: the shortcut (read through IShellLinkW) targets the installed kestrune.exe with
+# the install folder as its working folder, and the program started through it draws the
+# textured floor; the Uninstall key holds its values; SCRNSAVE.EXE names the installed kestrune.scr, and
 # (all-users, whose short path is the 8.3 form of "Program Files") the screensaver started by
 # that value from an empty folder finds its pictures; the QuietUninstallString leaves the files
 # and the registry as they were, apart from the volatile parts named below.
