@@ -1,5 +1,5 @@
 // The icon's SVG reader, rasteriser and Windows icon writer, on small drawings whose pixels can
-// be worked out by hand, and on the committed icon itself.
+// be worked out by hand, and on the committed icon and setup picture themselves.
 #include "icon.h"
 
 #include <gtest/gtest.h>
@@ -197,4 +197,41 @@ TEST(Icon, TheWindowsIconHoldsEachSizeAsAPngOfThatSize) {
         }
     }
     EXPECT_EQ(end, ico.size());
+}
+
+TEST(SetupPicture, IsABottomUpBmpOfTheIconOverItsNightAndFloor) {
+    const std::vector<unsigned char> bmp = readBytes(iconDir + "/kestrune-setup.bmp");
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.at(0), 'B');
+    EXPECT_EQ(bmp.at(1), 'M');
+    EXPECT_EQ(littleEndian(bmp, 2, 4), bmp.size());
+    EXPECT_EQ(littleEndian(bmp, 10, 4), 54u); // the pixels right after the two headers
+    EXPECT_EQ(littleEndian(bmp, 14, 4), 40u); // BITMAPINFOHEADER
+    EXPECT_EQ(littleEndian(bmp, 18, 4), 164u);
+    EXPECT_EQ(littleEndian(bmp, 22, 4), 314u); // positive: the bottom row first
+    EXPECT_EQ(littleEndian(bmp, 28, 2), 24u);
+    EXPECT_EQ(littleEndian(bmp, 30, 4), 0u); // uncompressed
+    const std::size_t rowBytes = 164 * 3;    // already a multiple of 4
+    ASSERT_EQ(bmp.size(), 54 + rowBytes * 314);
+    // Blue, green, red at (x, y), y counted from the top as the page shows it.
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = 54 + (313 - y) * rowBytes + x * 3;
+        return Rgba{bmp[at + 2], bmp[at + 1], bmp[at], 255};
+    };
+    const auto expectAt = [&](int x, int y, Rgba expected) {
+        const Rgba got = pixel(x, y);
+        EXPECT_EQ(got.r, expected.r) << "red at " << x << ", " << y;
+        EXPECT_EQ(got.g, expected.g) << "green at " << x << ", " << y;
+        EXPECT_EQ(got.b, expected.b) << "blue at " << x << ", " << y;
+    };
+    // The icon, 128 pixels wide, centred 64 pixels down: its night, its floor and a spark (the
+    // 256 pixel icon's places, halved).
+    expectAt(82, 64 + 15, {0x1c, 0x17, 0x33, 255});
+    expectAt(82, 64 + 115, {0x2e, 0x28, 0x52, 255});
+    expectAt(18 + 48, 64 + 33, {255, 255, 255, 255});
+    // The floor's lit edge across the picture, below the icon, and the night darkening upwards.
+    expectAt(0, 237, {0x4a, 0x43, 0x78, 255});
+    expectAt(163, 237, {0x4a, 0x43, 0x78, 255});
+    EXPECT_LT(pixel(0, 0).r + pixel(0, 0).g + pixel(0, 0).b,
+              pixel(0, 230).r + pixel(0, 230).g + pixel(0, 230).b);
 }

@@ -88,20 +88,9 @@ std::vector<float> coverage(const FilledShape& shape, double scale, int side) {
     return cover;
 }
 
-std::uint8_t toByte(double value) {
-    const double v = std::floor(value * 255.0 + 0.5);
-    return static_cast<std::uint8_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v);
-}
-
 void pngToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
-}
-
-void putLittleEndian(std::vector<unsigned char>* out, std::uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) {
-        out->push_back(static_cast<unsigned char>((value >> (8 * k)) & 0xFF));
-    }
 }
 
 } // namespace
@@ -175,10 +164,10 @@ std::vector<unsigned char> encodeIco(const std::vector<IconImage>& images) {
         // A byte per side: 0 stands for 256.
         out.push_back(static_cast<unsigned char>(image.side >= 256 ? 0 : image.side));
         out.push_back(static_cast<unsigned char>(image.side >= 256 ? 0 : image.side));
-        out.push_back(0);              // no palette
-        out.push_back(0);              // reserved
-        putLittleEndian(&out, 1, 2);   // colour planes
-        putLittleEndian(&out, 32, 2);  // bits per pixel
+        out.push_back(0);             // no palette
+        out.push_back(0);             // reserved
+        putLittleEndian(&out, 1, 2);  // colour planes
+        putLittleEndian(&out, 32, 2); // bits per pixel
         putLittleEndian(&out, static_cast<std::uint32_t>(image.png.size()), 4);
         putLittleEndian(&out, offset, 4);
         offset += static_cast<std::uint32_t>(image.png.size());

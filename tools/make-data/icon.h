@@ -2,8 +2,24 @@
 // PNG files and a Windows icon.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// A value in [0, 1] as a byte, rounded and clamped.
+inline std::uint8_t toByte(double value) {
+    const double v = std::floor(value * 255.0 + 0.5);
+    return static_cast<std::uint8_t>(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v);
+}
+
+// Appends the low BYTES bytes of value, least significant first, as the Windows formats store
+// their numbers.
+inline void putLittleEndian(std::vector<unsigned char>* out, std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) {
+        out->push_back(static_cast<unsigned char>((value >> (8 * k)) & 0xFF));
+    }
+}
 
 struct Point {
     double x = 0.0;
@@ -44,6 +60,9 @@ struct IconImage {
 // A Windows .ico holding each image as a PNG, which Windows reads since Vista.
 std::vector<unsigned char> encodeIco(const std::vector<IconImage>& images);
 
+// Reads and parses the SVG file; false, with the cause on stderr, when it cannot.
+bool readDrawing(const std::string& svgPath, Drawing* drawing);
+
 // kestrune-48.png, kestrune-256.png and kestrune.ico from the SVG file, into directory.
 bool writeIcons(const std::string& svgPath, const std::string& directory);
 
@@ -51,3 +70,10 @@ bool writeIcons(const std::string& svgPath, const std::string& directory);
 // window system at run time without reading a file: windowIconSide and windowIconPixels, RGBA
 // rows top first, straight alpha.
 bool writeIconHeader(const std::string& svgPath, int side, const std::string& headerPath);
+
+// A 24-bit Windows bitmap of tightly packed RGB rows, top first.
+std::vector<unsigned char> encodeBmp(const std::vector<unsigned char>& rgb, int width, int height);
+// The setup program's 164 x 314 side picture, the icon over its own night and floor, as a BMP.
+std::vector<unsigned char> makeSetupPicture(const Drawing& drawing);
+// kestrune-setup.bmp from the SVG file, at path.
+bool writeSetupPicture(const std::string& svgPath, const std::string& path);

@@ -3,12 +3,13 @@
 //   kestrune-make-data DIR             the four data files (core/data_files.h)
 //   kestrune-make-data --fixtures DIR  the JPEG test fixtures
 //   kestrune-make-data --icons SVG DIR kestrune-48.png, kestrune-256.png, kestrune.ico from SVG,
-//                                      and the page's kestrune-192.png and kestrune-512.png
+//                                      the page's kestrune-192.png and kestrune-512.png,
+//                                      and the setup program's side picture, kestrune-setup.bmp
 //   kestrune-make-data --icon-header SVG SIDE FILE
 //                                      the icon at SIDE pixels as a C++ header (the build's)
 //
-// The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
-// run; a test regenerates both sets and compares them with the committed files.
+// The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same
+// on every run; a test regenerates both sets and compares them with the committed files.
 #include "core/data_files.h"
 #include "icon.h"
 #include "make_data.h"
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
         return writeJpegFixtures(argv[2]) ? 0 : 1;
     }
     if (argc == 4 && std::strcmp(argv[1], "--icons") == 0) {
-        return writeIcons(argv[2], argv[3]) ? 0 : 1;
+        return writeIcons(argv[2], argv[3]) &&
+                       writeSetupPicture(argv[2], std::string(argv[3]) + "/kestrune-setup.bmp")
+                   ? 0
+                   : 1;
     }
     if (argc == 5 && std::strcmp(argv[1], "--icon-header") == 0) {
         const int side = std::atoi(argv[3]);
