@@ -56,6 +56,8 @@ struct WaylandOutput {
     int logicalHeight = 0;
     int pixelWidth = 0;
     int pixelHeight = 0;
+    // The buffer scale set on the surface (1 under a fractional scale's viewport).
+    int bufferScale = 0;
     // A frame is wanted: the first after a configure, or the compositor's frame callback came.
     bool frameDue = false;
     wl_callback* frameCallback = nullptr;

@@ -36,8 +36,8 @@ void onModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_
                  std::uint32_t) {}
 void onRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
-const wl_keyboard_listener keyboardListener = {onKeymap,    onKeyboardEnter, onKeyboardLeave,
-                                               onKey,       onModifiers,     onRepeatInfo};
+const wl_keyboard_listener keyboardListener = {onKeymap, onKeyboardEnter, onKeyboardLeave,
+                                               onKey,    onModifiers,     onRepeatInfo};
 
 // --- The pointer ---
 
@@ -55,7 +55,8 @@ void onMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
         end();
     }
 }
-void onButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+void onButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+              std::uint32_t state) {
     if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
         end();
     }
@@ -69,10 +70,9 @@ void onAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void onAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 void onAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-const wl_pointer_listener pointerListener = {onPointerEnter, onPointerLeave, onMotion,
-                                             onButton,       onAxis,         onFrame,
-                                             onAxisSource,   onAxisStop,     onAxisDiscrete,
-                                             onAxisValue120};
+const wl_pointer_listener pointerListener = {
+    onPointerEnter, onPointerLeave, onMotion,   onButton,       onAxis,
+    onFrame,        onAxisSource,   onAxisStop, onAxisDiscrete, onAxisValue120};
 
 // --- Touch: any finger down ends it. ---
 
@@ -87,8 +87,8 @@ void onTouchCancel(void*, wl_touch*) {}
 void onTouchShape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
 void onTouchOrientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
 
-const wl_touch_listener touchListener = {onTouchDown,   onTouchUp,    onTouchMotion,
-                                         onTouchFrame,  onTouchCancel, onTouchShape,
+const wl_touch_listener touchListener = {onTouchDown,       onTouchUp,     onTouchMotion,
+                                         onTouchFrame,      onTouchCancel, onTouchShape,
                                          onTouchOrientation};
 
 void releaseDevice(wl_keyboard** device) {

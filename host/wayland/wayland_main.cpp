@@ -66,8 +66,7 @@ int lostConnection() {
     WaylandHost& host = waylandHost();
     const int error = wl_display_get_error(host.display);
     std::fprintf(stderr, "%s: lost the connection to the Wayland compositor (%s)\n",
-                 host.programName.c_str(),
-                 std::strerror(error != 0 ? error : EPIPE));
+                 host.programName.c_str(), std::strerror(error != 0 ? error : EPIPE));
     return 1;
 }
 
@@ -145,7 +144,8 @@ int platform::runEventLoop() {
             wait = std::max<std::int64_t>(lastPaint + restAfter - now, 0);
         }
         if (host.options.verbose) {
-            const std::int64_t untilReport = std::max<std::int64_t>(lastReport + reportPeriod - now, 0);
+            const std::int64_t untilReport =
+                std::max<std::int64_t>(lastReport + reportPeriod - now, 0);
             wait = wait < 0 ? untilReport : std::min(wait, untilReport);
         }
         const timespec timeout{static_cast<time_t>(wait / second),

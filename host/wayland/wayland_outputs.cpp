@@ -30,7 +30,8 @@ WaylandOutput* findOutput(std::uint32_t globalName) {
 // half away from zero, as the protocol asks) where there is one, else by the output's scale.
 void computePixelSize(WaylandOutput& output) {
     if (output.scale120 > 0 && output.viewport != nullptr) {
-        output.pixelWidth = static_cast<int>(std::lround(output.logicalWidth * output.scale120 / 120.0));
+        output.pixelWidth =
+            static_cast<int>(std::lround(output.logicalWidth * output.scale120 / 120.0));
         output.pixelHeight =
             static_cast<int>(std::lround(output.logicalHeight * output.scale120 / 120.0));
     } else {
@@ -49,17 +50,19 @@ void applySize(WaylandOutput& output) {
     }
     const int oldWidth = output.pixelWidth;
     const int oldHeight = output.pixelHeight;
-    const int oldScale = output.scale;
+    const int oldScale = output.bufferScale;
     computePixelSize(output);
     if (output.scale120 > 0 && output.viewport != nullptr) {
-        wl_surface_set_buffer_scale(output.surface, 1);
+        output.bufferScale = 1;
         wp_viewport_set_destination(output.viewport, output.logicalWidth, output.logicalHeight);
     } else {
-        wl_surface_set_buffer_scale(output.surface, output.scale);
+        output.bufferScale = output.scale;
     }
+    wl_surface_set_buffer_scale(output.surface, output.bufferScale);
     WaylandHost& host = waylandHost();
     if (output.eglWindow == nullptr) {
-        output.eglWindow = wl_egl_window_create(output.surface, output.pixelWidth, output.pixelHeight);
+        output.eglWindow =
+            wl_egl_window_create(output.surface, output.pixelWidth, output.pixelHeight);
         output.eglSurface = eglCreateWindowSurface(
             host.eglDisplay, host.eglConfig,
             reinterpret_cast<EGLNativeWindowType>(output.eglWindow), nullptr);
@@ -73,9 +76,13 @@ void applySize(WaylandOutput& output) {
                          host.programName.c_str(), output.name.c_str(),
                          static_cast<unsigned>(eglGetError()));
         }
-    } else if (output.pixelWidth != oldWidth || output.pixelHeight != oldHeight ||
-               output.scale != oldScale) {
+    } else if (output.pixelWidth != oldWidth || output.pixelHeight != oldHeight) {
         wl_egl_window_resize(output.eglWindow, output.pixelWidth, output.pixelHeight, 0, 0);
+    }
+    const bool changed = output.pixelWidth != oldWidth || output.pixelHeight != oldHeight ||
+                         output.bufferScale != oldScale;
+    if (!changed) {
+        return; // the same size told again (an output's done after another's change)
     }
     if (output.frameCallback == nullptr) {
         output.frameDue = true;
@@ -135,10 +142,10 @@ void createOutputSurface(WaylandOutput& output) {
         screensaver ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
         screensaver ? "kestrune-screensaver" : "kestrune-wallpaper");
     zwlr_layer_surface_v1_add_listener(output.layerSurface, &layerListener, &output);
-    zwlr_layer_surface_v1_set_anchor(
-        output.layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_anchor(output.layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                              ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                              ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     // -1: the whole output, panels and their exclusive zones included.
     zwlr_layer_surface_v1_set_exclusive_zone(output.layerSurface, -1);
     zwlr_layer_surface_v1_set_size(output.layerSurface, 0, 0);
@@ -153,9 +160,8 @@ void createOutputSurface(WaylandOutput& output) {
     }
     if (host.viewporter != nullptr && host.fractionalScaleManager != nullptr) {
         output.viewport = wp_viewporter_get_viewport(host.viewporter, output.surface);
-        output.fractionalScale =
-            wp_fractional_scale_manager_v1_get_fractional_scale(host.fractionalScaleManager,
-                                                                output.surface);
+        output.fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
+            host.fractionalScaleManager, output.surface);
         wp_fractional_scale_v1_add_listener(output.fractionalScale, &fractionalScaleListener,
                                             &output);
     }
@@ -213,8 +219,8 @@ void onName(void* data, wl_output*, const char* name) {
 
 void onDescription(void*, wl_output*, const char*) {}
 
-const wl_output_listener outputListener = {onGeometry, onMode, onOutputDone, onScale,
-                                           onName,     onDescription};
+const wl_output_listener outputListener = {onGeometry, onMode, onOutputDone,
+                                           onScale,    onName, onDescription};
 
 void onXdgPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
 void onXdgSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
@@ -235,7 +241,8 @@ const zxdg_output_v1_listener xdgOutputListener = {onXdgPosition, onXdgSize, onX
 void describeByXdgOutput(WaylandOutput& output) {
     WaylandHost& host = waylandHost();
     if (host.xdgOutputManager != nullptr && output.xdgOutput == nullptr) {
-        output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(host.xdgOutputManager, output.output);
+        output.xdgOutput =
+            zxdg_output_manager_v1_get_xdg_output(host.xdgOutputManager, output.output);
         zxdg_output_v1_add_listener(output.xdgOutput, &xdgOutputListener, &output);
     }
 }
@@ -334,6 +341,7 @@ void destroyOutputSurface(WaylandOutput& output) {
     output.logicalHeight = 0;
     output.pixelWidth = 0;
     output.pixelHeight = 0;
+    output.bufferScale = 0;
 }
 
 void drawOutput(WaylandOutput& output, std::int64_t counter) {

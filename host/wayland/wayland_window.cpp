@@ -32,8 +32,8 @@ void onGlobal(void*, wl_registry* registry, std::uint32_t name, const char* inte
             wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4U)));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
         // Version 1 has every request used here; later ones are taken when offered.
-        host.layerShell = static_cast<zwlr_layer_shell_v1*>(
-            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 4U)));
+        host.layerShell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(
+            registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 4U)));
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         host.xdgOutputManager = static_cast<zxdg_output_manager_v1*>(wl_registry_bind(
             registry, name, &zxdg_output_manager_v1_interface, std::min(version, 3U)));
@@ -173,7 +173,8 @@ bool platform::createWindow() {
     // No attributes: a compatibility context of the driver's choosing, where GL 1.1 lives.
     state.eglContext = eglCreateContext(state.eglDisplay, state.eglConfig, EGL_NO_CONTEXT, nullptr);
     if (state.eglContext == EGL_NO_CONTEXT) {
-        state.failureCause = std::string("cannot create an OpenGL context through EGL; ") + elsewhere;
+        state.failureCause =
+            std::string("cannot create an OpenGL context through EGL; ") + elsewhere;
         return false;
     }
     // Current without a surface, so that the scene can load its textures before any output is
