@@ -266,6 +266,27 @@ case_scale() {
     fail "at scale 2: $(grep '^Drawable size' "$work/kestrune-0.stderr" || echo 'no drawable size traced')"
 }
 
+# The layer-shell program on weston, which has no layer shell (nor has GNOME): it does not
+# start, with exit code 1 and one line that names what is missing and the program to run
+# instead, and nothing on stdout.
+case_no_layer_shell() {
+  [ -n "${KESTRUNE_WAYLAND:-}" ] || skip "this build has no kestrune-wayland"
+  start_private_display 640x480
+  copy_data
+  start_weston kestrune-0 320x240
+  (cd "$work/data" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/kestrune-0" \
+    WAYLAND_DISPLAY=kestrune-0 "${native_env[@]}" "$KESTRUNE_WAYLAND") \
+    >"$work/layer.stdout" 2>"$work/layer.stderr" &
+  native_pid=$!
+  started_pids+=("$native_pid")
+  await_end "$native_pid" 30 || fail "kestrune-wayland still runs on weston after 30 s"
+  [ "$ended_code" -eq 1 ] || fail "exit code $ended_code, not 1: $(cat "$work/layer.stderr")"
+  [ ! -s "$work/layer.stdout" ] || fail "stdout: $(head -n 3 "$work/layer.stdout")"
+  [ "$(wc -l <"$work/layer.stderr")" -eq 1 ] &&
+    grep -qx 'kestrune-wayland: the Wayland compositor has no layer shell .*; run kestrune there instead' \
+      "$work/layer.stderr" || fail "stderr: $(cat "$work/layer.stderr")"
+}
+
 exit_seconds=${E2E_EXIT_SECONDS:-5}
 # Two compositors and programs on software GL, side by side on a small machine, draw slowly.
 picture_seconds=30
