@@ -282,9 +282,11 @@ case_no_layer_shell() {
   await_end "$native_pid" 30 || fail "kestrune-wayland still runs on weston after 30 s"
   [ "$ended_code" -eq 1 ] || fail "exit code $ended_code, not 1: $(cat "$work/layer.stderr")"
   [ ! -s "$work/layer.stdout" ] || fail "stdout: $(head -n 3 "$work/layer.stdout")"
-  [ "$(wc -l <"$work/layer.stderr")" -eq 1 ] &&
-    grep -qx 'kestrune-wayland: the Wayland compositor has no layer shell .*; run kestrune there instead' \
-      "$work/layer.stderr" || fail "stderr: $(cat "$work/layer.stderr")"
+  if [ "$(wc -l <"$work/layer.stderr")" -ne 1 ] ||
+    ! grep -qx 'kestrune-wayland: the Wayland compositor has no layer shell .*; run kestrune there instead' \
+      "$work/layer.stderr"; then
+    fail "stderr: $(cat "$work/layer.stderr")"
+  fi
 }
 
 exit_seconds=${E2E_EXIT_SECONDS:-5}
