@@ -6,10 +6,10 @@
 
 #include "host/host_kit.h"
 
-#include "fractional-scale-client.h"
-#include "viewporter-client.h"
-#include "wlr-layer-shell-client.h"
-#include "xdg-output-client.h"
+#include <fractional-scale-client.h>
+#include <viewporter-client.h>
+#include <wlr-layer-shell-client.h>
+#include <xdg-output-client.h>
 
 #include <algorithm>
 #include <cmath>
