@@ -254,14 +254,23 @@ case_wallpaper() {
 }
 
 # The screensaver on both outputs, over the window too, quiet without --verbose, ended by a key
-# with exit code 0; the wallpaper beneath it goes on.
+# with exit code 0; a wallpaper on one output (--output) beneath it goes on, and one for an
+# output that is not there does not start.
 case_screensaver() {
   copy_data
   start_two_outputs kestrune-0
   start_terminal
+  start_layer_program --output NOPE-1
+  await_end "$program_pid" 30 || fail "--output NOPE-1 still runs"
+  [ "$ended_code" -eq 1 ] || fail "--output NOPE-1: exit code $ended_code, not 1"
+  grep -qx 'kestrune-wayland: there is no output named "NOPE-1" (the outputs: HEADLESS-1, HEADLESS-2)' \
+    "$work/program.stderr" || fail "--output NOPE-1: $(cat "$work/program.stderr")"
   local wallpaper_pid
-  start_layer_program --wallpaper
+  start_layer_program --wallpaper --output HEADLESS-2 --verbose
   wallpaper_pid=$program_pid
+  await_line '^kestrune-wayland: HEADLESS-2: .* frames a second$' 1
+  grep -q HEADLESS-1 "$work/program.stderr" &&
+    fail "--output HEADLESS-2 drew on HEADLESS-1: $(grep HEADLESS-1 "$work/program.stderr")"
   mv "$work/program.stderr" "$work/wallpaper.stderr" # still written: the same file
   start_layer_program --screensaver
   await_arc HEADLESS-1 over "$inside_terminal"
@@ -285,7 +294,6 @@ case_screensaver() {
   kill -INT "$wallpaper_pid"
   await_end "$wallpaper_pid" "$exit_seconds" || fail "the wallpaper runs on after SIGINT"
   [ "$ended_code" -eq 0 ] || fail "the wallpaper after SIGINT: exit code $ended_code"
-  [ ! -s "$work/wallpaper.stderr" ] || fail "the wallpaper's stderr: $(head -n 3 "$work/wallpaper.stderr")"
 }
 
 # The top-level X windows, one id a line, sorted.
