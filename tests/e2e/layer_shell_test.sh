@@ -97,21 +97,6 @@ start_layer_program() {
   started_pids+=("$program_pid")
 }
 
-# Waits up to SECONDS for the child PID to end; sets ended_code and ended_after (seconds).
-# Returns 1 if it still runs.
-await_end() {
-  local pid=$1 seconds=$2 start now
-  start=$(date +%s.%N)
-  while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
-    now=$(date +%s.%N)
-    above "$(awk -v a="$now" -v b="$start" 'BEGIN { print a - b }')" "$seconds" && return 1
-    sleep 0.02
-  done
-  wait "$pid"
-  ended_code=$?
-  ended_after=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
-}
-
 # Waits until the program's stderr has COUNT lines matching the extended PATTERN.
 await_line() {
   local pattern=$1 count=$2 tries=$((${3:-30} * 20))
