@@ -1,8 +1,7 @@
 #include "host/wayland/wayland_options.h"
 
 #include "host/command_line.h"
-
-#include <getopt.h>
+#include "host/getopt_refusal.h"
 
 namespace {
 
@@ -16,16 +15,6 @@ const option longOptions[] = {{"wallpaper", no_argument, nullptr, wallpaperOptio
                               {"help", no_argument, nullptr, 'h'},
                               {"version", no_argument, nullptr, 'V'},
                               {nullptr, 0, nullptr, 0}};
-
-// The option as the user wrote it, for messages: "--sound" or "-v".
-std::string spelling(int code) {
-    for (const option& o : longOptions) {
-        if (o.name != nullptr && o.val == code) {
-            return std::string("--") + o.name;
-        }
-    }
-    return std::string("-") + static_cast<char>(code);
-}
 
 } // namespace
 
@@ -68,23 +57,9 @@ bool parseWaylandOptions(int argc, char** argv, WaylandOptions* options, std::st
         case 'V':
             options->version = true;
             break;
-        case ':': {
-            const std::string word = argv[optind - 1];
-            *error = missingValueMessage(
-                word.rfind("--", 0) == 0 ? word : std::string("-") + static_cast<char>(optopt));
+        default:
+            *error = getoptRefusal(longOptions, code, argv);
             return false;
-        }
-        default: {
-            // A known long option given a value it does not take ("--sound=1"), or an unknown
-            // option: the argument getopt has just passed, or a short one inside a cluster.
-            const std::string known = optopt != 0 ? spelling(optopt) : "";
-            if (optopt != 0 && known.rfind("--", 0) == 0) {
-                *error = unwantedValueMessage(known);
-                return false;
-            }
-            *error = unknownOptionMessage(optopt != 0 ? known : std::string(argv[optind - 1]));
-            return false;
-        }
         }
     }
     if (optind < argc) {
