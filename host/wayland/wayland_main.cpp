@@ -14,6 +14,9 @@
 #include "host/wayland/wayland_host.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,32 +37,26 @@ constexpr std::int64_t restAfter = second;
 // With --verbose, each output's frame rate this often.
 constexpr std::int64_t reportPeriod = 2 * second;
 
-volatile std::sig_atomic_t stopSignal = 0;
+// SIGTERM and SIGINT, held back from every thread and read from a descriptor the loop waits on
+// beside the connection's: a busy connection, readable at every wait, cannot keep them out, as
+// it would a signal handler's that only runs when a wait is interrupted.
+int signalDescriptor = -1;
 
-void onStopSignal(int signal) {
-    stopSignal = signal;
-}
-
-// SIGTERM and SIGINT are held back everywhere but in the wait, which they end at once: no
-// request is lost between the check of the flag and the wait.
-sigset_t handleSignals() {
-    struct sigaction stop {};
-    stop.sa_handler = onStopSignal;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+void holdStopSignals() {
     sigset_t held;
     sigemptyset(&held);
     sigaddset(&held, SIGTERM);
     sigaddset(&held, SIGINT);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &held, &before);
-    sigdelset(&before, SIGTERM);
-    sigdelset(&before, SIGINT);
-    return before;
+    // Before any thread starts (the driver's, the sound's), so that all of them inherit it.
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    signalDescriptor = signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-sigset_t waitMask;
+// True once SIGTERM or SIGINT has come.
+bool stopAsked() {
+    signalfd_siginfo info{};
+    return signalDescriptor >= 0 && read(signalDescriptor, &info, sizeof info) == sizeof info;
+}
 
 // The compositor went away, or broke the connection over an error: one line, exit code 1.
 int lostConnection() {
@@ -112,7 +109,7 @@ int platform::runEventLoop() {
     std::int64_t lastPaint = waylandNanoseconds();
     std::int64_t lastReport = lastPaint;
     for (;;) {
-        if (stopSignal != 0 || host.endRequested) {
+        if (host.endRequested) {
             return 0;
         }
         // Every surface whose frame callback came (or that has a new size) gets its frame, each
@@ -150,8 +147,9 @@ int platform::runEventLoop() {
         }
         const timespec timeout{static_cast<time_t>(wait / second),
                                static_cast<long>(wait % second)};
-        pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-        const int ready = ppoll(&connection, 1, wait < 0 ? nullptr : &timeout, &waitMask);
+        pollfd waits[] = {{wl_display_get_fd(display), POLLIN, 0}, {signalDescriptor, POLLIN, 0}};
+        const int ready = ppoll(waits, 2, wait < 0 ? nullptr : &timeout, nullptr);
+        const pollfd& connection = waits[0];
         if (ready > 0 && (connection.revents & POLLIN) != 0) {
             if (wl_display_read_events(display) < 0) {
                 return lostConnection();
@@ -161,6 +159,9 @@ int platform::runEventLoop() {
             if (ready > 0 && (connection.revents & (POLLERR | POLLHUP)) != 0) {
                 return lostConnection();
             }
+        }
+        if (waits[1].revents != 0 && stopAsked()) {
+            return 0;
         }
         if (wl_display_dispatch_pending(display) < 0) {
             return lostConnection();
@@ -189,12 +190,15 @@ int main(int argc, char** argv) {
         std::fputs(waylandVersion(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    waitMask = handleSignals();
+    holdStopSignals();
     allowSoundLoop(host.options.sound);
     silenceAudioLibrary();
     enterDataFolder();
     const int exitCode = runHost();
     releaseWaylandHost();
     closeSoundLoop();
+    if (signalDescriptor >= 0) {
+        close(signalDescriptor);
+    }
     return exitCode;
 }
