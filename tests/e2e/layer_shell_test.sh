@@ -89,9 +89,11 @@ sway_do() {
 }
 
 # The program with ARGS on the running sway, in the case's data folder, its output in
-# work/program.stdout and .stderr; sets program_pid.
+# work/program.stdout and .stderr; sets program_pid. Its sound goes to SDL's dummy driver, or
+# where layer_audio says (variables for env).
+layer_audio=(SDL_AUDIODRIVER=dummy)
 start_layer_program() {
-  (cd "$work/data" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$KESTRUNE_WAYLAND" "$@") \
+  (cd "$work/data" && exec env -u DISPLAY "${layer_audio[@]}" "$KESTRUNE_WAYLAND" "$@") \
     >"$work/program.stdout" 2>"$work/program.stderr" &
   program_pid=$!
   started_pids+=("$program_pid")
@@ -238,9 +240,10 @@ case_wallpaper() {
   [ ! -s "$work/program.stdout" ] || fail "stdout: $(head -n 3 "$work/program.stdout")"
 }
 
-# The screensaver on both outputs, over the window too, quiet without --verbose, ended by a key
-# with exit code 0; a wallpaper on one output (--output) beneath it goes on, and one for an
-# output that is not there does not start.
+# The screensaver on both outputs, over the window too, quiet and silent without --verbose and
+# --sound, ended by a key with exit code 0; a wallpaper on one output (--output) beneath it goes
+# on, playing the loop with --sound (SDL's disk driver), and one for an output that is not there
+# does not start.
 case_screensaver() {
   copy_data
   start_two_outputs kestrune-0
@@ -251,12 +254,14 @@ case_screensaver() {
   grep -qx 'kestrune-wayland: there is no output named "NOPE-1" (the outputs: HEADLESS-1, HEADLESS-2)' \
     "$work/program.stderr" || fail "--output NOPE-1: $(cat "$work/program.stderr")"
   local wallpaper_pid
-  start_layer_program --wallpaper --output HEADLESS-2 --verbose
+  layer_audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/wallpaper.raw")
+  start_layer_program --wallpaper --output HEADLESS-2 --verbose --sound
   wallpaper_pid=$program_pid
   await_line '^kestrune-wayland: HEADLESS-2: .* frames a second$' 1
   grep -q HEADLESS-1 "$work/program.stderr" &&
     fail "--output HEADLESS-2 drew on HEADLESS-1: $(grep HEADLESS-1 "$work/program.stderr")"
   mv "$work/program.stderr" "$work/wallpaper.stderr" # still written: the same file
+  layer_audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/screensaver.raw")
   start_layer_program --screensaver
   await_arc HEADLESS-1 over "$inside_terminal"
   await_arc HEADLESS-2 second
@@ -279,6 +284,8 @@ case_screensaver() {
   kill -INT "$wallpaper_pid"
   await_end "$wallpaper_pid" "$exit_seconds" || fail "the wallpaper runs on after SIGINT"
   [ "$ended_code" -eq 0 ] || fail "the wallpaper after SIGINT: exit code $ended_code"
+  [ -s "$work/wallpaper.raw" ] || fail "the wallpaper played nothing with --sound"
+  [ ! -e "$work/screensaver.raw" ] || fail "the screensaver opened the sound without --sound"
 }
 
 # The top-level X windows, one id a line, sorted.
