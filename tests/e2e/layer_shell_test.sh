@@ -313,6 +313,8 @@ case_outputs() {
     before=$(x_windows)
     sway_do create_output
     name=X11-$((round + 1))
+    # Small, as the first: its pictures are read pixel by pixel.
+    sway_do output "$name" mode 480x360
     await_line "^kestrune-wayland: $name: [0-9]+x[0-9]+ pixels" 1
     await_arc "$name" "added-$round"
     window=$(comm -13 <(echo "$before") <(x_windows) | head -n 1)
