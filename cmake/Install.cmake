@@ -89,6 +89,11 @@ if(TARGET kestrune-hack)
   # the installed name, kestrune, whose page (the window program's) has a section on the hack.
   kestrune_install_manual_page(kestrune-hack 6)
 endif()
+# The layer-shell program finds its data files by itself, as the hack does.
+if(TARGET kestrune-wayland)
+  install(TARGETS kestrune-wayland RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  kestrune_install_manual_page(kestrune-wayland 6)
+endif()
 if(TARGET kestrune-capture)
   install(TARGETS kestrune-capture RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   kestrune_install_manual_page(kestrune-capture 1)

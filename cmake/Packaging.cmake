@@ -31,7 +31,7 @@ else()
   # space Debian's control format adds), none of them starting with a dot, which the format
   # reads as a control statement.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with\nOpenGL 1.1, with a looping sound. Includes kestrune-capture, which renders\nthe effect offscreen into numbered PNG frames or a video (.mp4, .webm or\nGIF), and the effect as an XScreenSaver hack.")
+      "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with\nOpenGL 1.1, with a looping sound. Includes kestrune-capture, which renders\nthe effect offscreen into numbered PNG frames or a video (.mp4, .webm or\nGIF), the effect as an XScreenSaver hack, and kestrune-wayland, a live\nwallpaper and a screensaver for Wayland desktops with the layer shell\n(sway, Hyprland, KDE Plasma, labwc).")
 
   # The package's changelog, one entry for this version, dated as the release (the last
   # commit's time under SOURCE_DATE_EPOCH), compressed without a name or time in it. A package

@@ -25,6 +25,10 @@ run_packages=(
   libsdl2-dev libturbojpeg0-dev libpng-dev
   # the window's title bar on Wayland (libdecor's plugin, which SDL's libdecor only recommends)
   libdecor-0-plugin-1-cairo
+  # the Wayland layer-shell program: the client libraries, the protocol generator, and the
+  # protocols' XML (the layer shell's comes with the Rust crate's package, the only one that has
+  # it)
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev
 )
 display_packages=(
   # the virtual X server, the window lookup and the screenshot
@@ -54,8 +58,9 @@ test_packages=(
   clang libclang-rt-dev
   # the end-to-end tests: X11 client library, window manager, sound files, X settings
   x11-xserver-utils sox libx11-dev openbox
-  # the Wayland tests: a compositor nested on the test's X server
-  weston
+  # the Wayland tests: a compositor nested on the test's X server, and for the layer-shell
+  # program a compositor with the layer shell, its screenshots and its typed keys
+  weston sway grim wtype
   # the screensaver hack's tests: the real daemon, and the reader of its configuration file
   xscreensaver libxml2-utils
   # the packages and their tests: Debian's package checker, the AppStream validator, and the

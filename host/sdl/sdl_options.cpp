@@ -1,8 +1,7 @@
 #include "host/sdl/sdl_options.h"
 
 #include "host/command_line.h"
-
-#include <getopt.h>
+#include "host/getopt_refusal.h"
 
 namespace {
 
@@ -20,19 +19,6 @@ const option longOptions[] = {{"fullscreen", no_argument, nullptr, 'f'},
                               {"help", no_argument, nullptr, 'h'},
                               {"version", no_argument, nullptr, 'V'},
                               {nullptr, 0, nullptr, 0}};
-
-// The option as the user wrote it, for messages: "--window" or "-w".
-std::string spelling(int code) {
-    if (code == 0) {
-        return "";
-    }
-    for (const option& o : longOptions) {
-        if (o.name != nullptr && o.val == code) {
-            return std::string("--") + o.name;
-        }
-    }
-    return std::string("-") + static_cast<char>(code);
-}
 
 } // namespace
 
@@ -76,25 +62,9 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions* options, std::st
         case 'V':
             options->version = true;
             break;
-        case ':': {
-            // As the user wrote it: "-w" or "--window".
-            const std::string word = argv[optind - 1];
-            *error = missingValueMessage(
-                word.rfind("--", 0) == 0 ? word : std::string("-") + static_cast<char>(optopt));
+        default:
+            *error = getoptRefusal(longOptions, code, argv);
             return false;
-        }
-        default: {
-            // A known option here was given a value it does not take ("--vsync=1"). Otherwise
-            // an unknown long option is the argument getopt has just passed, and an unknown
-            // short one is optopt, perhaps inside a cluster such as -fx.
-            const std::string known = spelling(optopt);
-            if (optopt != 0 && known.rfind("--", 0) == 0) {
-                *error = unwantedValueMessage(known);
-                return false;
-            }
-            *error = unknownOptionMessage(optopt != 0 ? known : std::string(argv[optind - 1]));
-            return false;
-        }
         }
     }
     if (optind < argc) {

@@ -93,21 +93,6 @@ start_native() {
   started_pids+=("$native_pid")
 }
 
-# Waits up to SECONDS for process PID (a child of this shell) to end; sets ended_code to its exit
-# code (128 + N for signal N) and ended_after to the seconds it took. Returns 1 if it still runs.
-await_end() {
-  local pid=$1 seconds=$2 start now
-  start=$(date +%s.%N)
-  while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
-    now=$(date +%s.%N)
-    above "$(awk -v a="$now" -v b="$start" 'BEGIN { print a - b }')" "$seconds" && return 1
-    sleep 0.02
-  done
-  wait "$pid"
-  ended_code=$?
-  ended_after=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
-}
-
 # Waits for the trace line that the window is made (with --verbose) in FILE.
 await_trace() {
   local file=$1 tries=300
@@ -264,6 +249,29 @@ case_scale() {
   await_end "$native_pid" "$exit_seconds" || fail "still running after SIGTERM"
   grep -qx 'Drawable size: 640x480 pixels for a 320x240 window' "$work/kestrune-0.stderr" ||
     fail "at scale 2: $(grep '^Drawable size' "$work/kestrune-0.stderr" || echo 'no drawable size traced')"
+}
+
+# The layer-shell program on weston, which has no layer shell (nor has GNOME): it does not
+# start, with exit code 1 and one line that names what is missing and the program to run
+# instead, and nothing on stdout.
+case_no_layer_shell() {
+  [ -n "${KESTRUNE_WAYLAND:-}" ] || skip "this build has no kestrune-wayland"
+  start_private_display 640x480
+  copy_data
+  start_weston kestrune-0 320x240
+  (cd "$work/data" && exec env -u DISPLAY XDG_RUNTIME_DIR="$work/kestrune-0" \
+    WAYLAND_DISPLAY=kestrune-0 "${native_env[@]}" "$KESTRUNE_WAYLAND") \
+    >"$work/layer.stdout" 2>"$work/layer.stderr" &
+  native_pid=$!
+  started_pids+=("$native_pid")
+  await_end "$native_pid" 30 || fail "kestrune-wayland still runs on weston after 30 s"
+  [ "$ended_code" -eq 1 ] || fail "exit code $ended_code, not 1: $(cat "$work/layer.stderr")"
+  [ ! -s "$work/layer.stdout" ] || fail "stdout: $(head -n 3 "$work/layer.stdout")"
+  if [ "$(wc -l <"$work/layer.stderr")" -ne 1 ] ||
+    ! grep -qx 'kestrune-wayland: the Wayland compositor has no layer shell .*; run kestrune there instead' \
+      "$work/layer.stderr"; then
+    fail "stderr: $(cat "$work/layer.stderr")"
+  fi
 }
 
 exit_seconds=${E2E_EXIT_SECONDS:-5}

@@ -72,7 +72,7 @@ foreach(source IN LISTS sources)
 endforeach()
 
 # Platform headers, by the folders or names they come under.
-set(platform_headers "^(windows\\.h|SDL|emscripten|EGL/|GLFW/|X11/|GL/glx|GL/wgl)")
+set(platform_headers "^(windows\\.h|SDL|emscripten|EGL/|GLFW/|X11/|GL/glx|GL/wgl|wayland-)")
 foreach(source IN LISTS sources)
   if(source MATCHES "^host/" OR source MATCHES "^textures/jpeg_(turbo|wic|browser)\\.cpp$")
     continue()

@@ -1,7 +1,8 @@
-// The three programs' command lines side by side: a size, a whole number and a refused form get
+// The programs' command lines side by side: a size, a whole number and a refused form get
 // the same verdict, and the same message, from each program that takes them. Each keeps its own
 // limits, so the tables hold values inside all of them or plainly outside.
 #include "host/sdl/sdl_options.h"
+#include "host/wayland/wayland_options.h"
 #include "host/xscreensaver/hack_options.h"
 #include "tests/support/command_words.h"
 #include "tools/capture/capture_options.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum class Program { Window, Hack, Capture };
+enum class Program { Window, Hack, Capture, Wayland };
 
 const char* nameOf(Program program) {
     switch (program) {
@@ -24,6 +25,8 @@ const char* nameOf(Program program) {
         return "kestrune-hack";
     case Program::Capture:
         return "kestrune-capture";
+    case Program::Wayland:
+        return "kestrune-wayland";
     }
     return "?";
 }
@@ -47,6 +50,8 @@ Verdict run(Program program, std::vector<std::string> words) {
         return verdictOf(parseCommand(parseHackOptions, name, std::move(words)));
     case Program::Capture:
         return verdictOf(parseCommand(parseCaptureOptions, name, std::move(words)));
+    case Program::Wayland:
+        return verdictOf(parseCommand(parseWaylandOptions, name, std::move(words)));
     }
     return {false, "no such program"};
 }
@@ -57,7 +62,7 @@ std::string quotedValue(const std::string& error) {
     return at == std::string::npos ? "" : error.substr(at);
 }
 
-const Program allPrograms[] = {Program::Window, Program::Hack, Program::Capture};
+const Program allPrograms[] = {Program::Window, Program::Hack, Program::Capture, Program::Wayland};
 
 } // namespace
 
@@ -150,9 +155,10 @@ TEST(SameRules, EveryProgramNamesAnOptionWhoseValueIsMissingInOneForm) {
         Program program;
         const char* option;
     } cases[] = {
-        {Program::Window, "--window"}, {Program::Window, "--max-fps"},
-        {Program::Hack, "--delay"},    {Program::Hack, "--window-id"},
-        {Program::Capture, "--size"},  {Program::Capture, "--frames"},
+        {Program::Window, "--window"},  {Program::Window, "--max-fps"},
+        {Program::Hack, "--delay"},     {Program::Hack, "--window-id"},
+        {Program::Capture, "--size"},   {Program::Capture, "--frames"},
+        {Program::Wayland, "--output"},
     };
     for (const auto& c : cases) {
         const Verdict verdict = run(c.program, {c.option});
@@ -162,4 +168,5 @@ TEST(SameRules, EveryProgramNamesAnOptionWhoseValueIsMissingInOneForm) {
     // And one that takes no value, given one, in the two programs that can be told so.
     EXPECT_EQ(run(Program::Window, {"--vsync=1"}).error, "--vsync takes no value (see --help)");
     EXPECT_EQ(run(Program::Hack, {"--fps=1"}).error, "--fps takes no value (see --help)");
+    EXPECT_EQ(run(Program::Wayland, {"--sound=1"}).error, "--sound takes no value (see --help)");
 }

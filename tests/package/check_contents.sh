@@ -19,7 +19,7 @@ expected=(usr/bin/kestrune-capture "${data_files[@]/#/usr/share/kestrune/}"
           usr/share/doc/kestrune/copyright)
 if [ "$has_effect" = 1 ]; then
   expected+=(usr/bin/kestrune usr/libexec/kestrune/kestrune usr/libexec/xscreensaver/kestrune
-             usr/share/xscreensaver/config/kestrune.xml)
+             usr/share/xscreensaver/config/kestrune.xml usr/bin/kestrune-wayland)
 fi
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
@@ -37,7 +37,7 @@ done
 cmp -s "$root/usr/share/icons/hicolor/scalable/apps/kestrune.svg" "$source/docs/icon/kestrune.svg" ||
   fail "the package's scalable icon is not docs/icon/kestrune.svg"
 for program in usr/bin/kestrune usr/bin/kestrune-capture usr/libexec/kestrune/kestrune \
-               usr/libexec/xscreensaver/kestrune; do
+               usr/libexec/xscreensaver/kestrune usr/bin/kestrune-wayland; do
   [ ! -e "$root/$program" ] || [ -x "$root/$program" ] || fail "/$program is not executable"
 done
 

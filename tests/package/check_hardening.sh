@@ -13,7 +13,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 programs=(usr/bin/kestrune-capture)
-[ "$has_effect" = 1 ] && programs+=(usr/libexec/kestrune/kestrune usr/libexec/xscreensaver/kestrune)
+[ "$has_effect" = 1 ] && programs+=(usr/libexec/kestrune/kestrune usr/libexec/xscreensaver/kestrune
+                                    usr/bin/kestrune-wayland)
 for program in "${programs[@]}"; do
   file=$root/$program
   [ -f "$file" ] || { fail "the package has no /$program"; continue; }

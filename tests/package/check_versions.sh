@@ -26,7 +26,8 @@ pages=(man1/kestrune-capture.1.gz)
 if [ "$has_effect" = 1 ]; then
   check_program usr/bin/kestrune kestrune
   check_program usr/libexec/xscreensaver/kestrune kestrune
-  pages+=(man6/kestrune.6.gz man6/kestrune-hack.6.gz)
+  check_program usr/bin/kestrune-wayland kestrune-wayland
+  pages+=(man6/kestrune.6.gz man6/kestrune-hack.6.gz man6/kestrune-wayland.6.gz)
 fi
 
 # .TH title section date source manual: the source is "Kestrune VERSION".

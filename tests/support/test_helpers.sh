@@ -257,6 +257,23 @@ above() {
   awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'
 }
 
+# --- The end of a program started in the background
+
+# Waits up to SECONDS for process PID (a child of this shell) to end; sets ended_code to its exit
+# code (128 + N for signal N) and ended_after to the seconds it took. Returns 1 if it still runs.
+await_end() {
+  local pid=$1 seconds=$2 start now
+  start=$(date +%s.%N)
+  while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
+    now=$(date +%s.%N)
+    above "$(awk -v a="$now" -v b="$start" 'BEGIN { print a - b }')" "$seconds" && return 1
+    sleep 0.02
+  done
+  wait "$pid"
+  ended_code=$?
+  ended_after=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
+}
+
 # --- A private X server for a case that needs one, and a window manager on it
 
 xvfb_pid=""
