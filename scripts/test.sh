@@ -7,7 +7,7 @@
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
