@@ -71,7 +71,7 @@ for dist in "$a" "$b"; do
   [ "$listed" = "$present" ] || fail "$dist/SHA256SUMS does not list every artifact"
 done
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$clone_a/build/native/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$clone_a/build/release/native/CMakeCache.txt")
 for file in $list_a; do
   [ "$file" = SHA256SUMS ] && continue
   [[ $file == *"$version"* ]] || fail "$file does not carry the version $version in its name"
