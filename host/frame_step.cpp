@@ -54,7 +54,8 @@ bool paintFrame(std::int64_t counter) {
     painted = true;
     if (resumedSpan >= 0 && frameClock.counterFrequency > 0) {
         debugTrace("Clock resumed: %.3f s unseen taken out, first step %.3f s\n",
-                   static_cast<double>(resumedSpan) / static_cast<double>(frameClock.counterFrequency),
+                   static_cast<double>(resumedSpan) /
+                       static_cast<double>(frameClock.counterFrequency),
                    static_cast<double>(frameDelta));
         resumedSpan = -1;
     }

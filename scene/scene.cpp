@@ -25,8 +25,7 @@ void setProjection(int width, int height) {
     glLoadIdentity();
     // A zero height (a minimised window) would divide by zero; use 1 as the viewport does.
     const int aspectHeight = height != 0 ? height : 1;
-    gluPerspective(55.0, static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0,
-                   20.0);
+    gluPerspective(55.0, static_cast<double>(width) / static_cast<double>(aspectHeight), 1.0, 20.0);
     glMatrixMode(GL_MODELVIEW);
 }
 

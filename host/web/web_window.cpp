@@ -91,7 +91,8 @@ void webhost::fitCanvas() {
 bool platform::prepareWindowing() {
     double width = 0.0;
     double height = 0.0;
-    if (emscripten_get_element_css_size(canvasTarget, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (emscripten_get_element_css_size(canvasTarget, &width, &height) !=
+        EMSCRIPTEN_RESULT_SUCCESS) {
         failureCause = "The page has no canvas to draw on.";
         return false;
     }
@@ -128,8 +129,8 @@ bool platform::createWindow() {
         return false;
     }
     if (!gl11::open()) {
-        failureCause = std::string("The GL layer cannot run on this WebGL 2 context: ") +
-                       gl11::lastError();
+        failureCause =
+            std::string("The GL layer cannot run on this WebGL 2 context: ") + gl11::lastError();
         return false;
     }
     emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_FALSE, onContextLost);

@@ -175,10 +175,10 @@ std::vector<unsigned char> encodeIco(const std::vector<IconImage>& images) {
         // A byte per side: 0 stands for 256.
         out.push_back(static_cast<unsigned char>(image.side >= 256 ? 0 : image.side));
         out.push_back(static_cast<unsigned char>(image.side >= 256 ? 0 : image.side));
-        out.push_back(0);              // no palette
-        out.push_back(0);              // reserved
-        putLittleEndian(&out, 1, 2);   // colour planes
-        putLittleEndian(&out, 32, 2);  // bits per pixel
+        out.push_back(0);             // no palette
+        out.push_back(0);             // reserved
+        putLittleEndian(&out, 1, 2);  // colour planes
+        putLittleEndian(&out, 32, 2); // bits per pixel
         putLittleEndian(&out, static_cast<std::uint32_t>(image.png.size()), 4);
         putLittleEndian(&out, offset, 4);
         offset += static_cast<std::uint32_t>(image.png.size());

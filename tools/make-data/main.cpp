@@ -7,8 +7,8 @@
 //   kestrune-make-data --icon-header SVG SIDE FILE
 //                                      the icon at SIDE pixels as a C++ header (the build's)
 //
-// The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same on every
-// run; a test regenerates both sets and compares them with the committed files.
+// The output depends only on this code and on the TurboJPEG and libpng encoders, so it is the same
+// on every run; a test regenerates both sets and compares them with the committed files.
 #include "core/data_files.h"
 #include "icon.h"
 #include "make_data.h"
