@@ -93,7 +93,7 @@ run_clang_tidy() {
   local database=$1
   shift
   local headers
-  headers=$(repository_files | sed -n 's|^\([^/]*\)/.*\.\(h\|hpp\|inc\)$|\1|p' | sort -u | paste -sd'|')
+  headers=$(repository_files | sed -nE 's#^([^/]+)/.*[.](h|hpp|inc)$#\1#p' | sort -u | paste -sd'|')
   printf '%s\0' "$@" | xargs -0 -r -n 1 -P "$jobs" \
     clang-tidy --quiet -p "$database" "--header-filter=^$root/($headers)/" "${tidy_arguments[@]}" \
     2> >(grep -vE '^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$' >&2)
