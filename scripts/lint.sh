@@ -30,7 +30,9 @@ failed() {
 # The repository's files, tracked or new; deleted ones and the planted findings left out.
 repository_files() {
   git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-    [ -f "$file" ] && [[ $file != "$planted"* ]] && printf '%s\n' "$file"
+    if [ -f "$file" ] && [[ $file != "$planted"* ]]; then
+      printf '%s\n' "$file"
+    fi
   done
 }
 
@@ -71,7 +73,7 @@ database_files() {
     while IFS= read -r file; do
       case "$file" in
       "$root/build/"* | "$root/$planted"*) ;;
-      "$root/"*) [[ $file =~ \.(c|cc|cpp)$ ]] && printf '%s\n' "$file" ;;
+      "$root/"*) if [[ $file =~ \.(c|cc|cpp)$ ]]; then printf '%s\n' "$file"; fi ;;
       esac
     done
 }
