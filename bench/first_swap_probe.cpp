@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <ctime>
 
+// The linker's --wrap names, which are reserved ones: __wrap_ takes the program's calls,
+// __real_ is the library's own function.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" void __real_SDL_GL_SwapWindow(SDL_Window* window);
 
 extern "C" void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
@@ -25,3 +28,4 @@ extern "C" void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
     std::fflush(stdout);
     std::_Exit(0);
 }
+// NOLINTEND(bugprone-reserved-identifier)

@@ -33,9 +33,14 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "An electric arc flickers between two environment-mapped metal horns on a\nreflective floor, with sparks that spray, fall and slide, drawn with\nOpenGL 1.1, with a looping sound. Includes kestrune-capture, which renders\nthe effect offscreen into numbered PNG frames or a video (.mp4, .webm or\nGIF), the effect as an XScreenSaver hack, and kestrune-wayland, a live\nwallpaper and a screensaver for Wayland desktops with the layer shell\n(sway, Hyprland, KDE Plasma, labwc).")
 
-  # The package's changelog, one entry for this version, dated as the release (the last
-  # commit's time under SOURCE_DATE_EPOCH), compressed without a name or time in it. A package
-  # whose version has no Debian revision is "native", whose changelog is changelog.gz.
+  # The package's changelog, one entry for this version with its changes from CHANGELOG.md,
+  # dated as the release (the last commit's time under SOURCE_DATE_EPOCH), compressed without a
+  # name or time in it. A package whose version has no Debian revision is "native", whose
+  # changelog is changelog.gz.
+  include(${CMAKE_CURRENT_LIST_DIR}/ChangelogEntry.cmake)
+  kestrune_changelog_entry(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION}
+                           KESTRUNE_CHANGELOG_CHANGES)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   string(TIMESTAMP KESTRUNE_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${PROJECT_BINARY_DIR}/doc/changelog
                  @ONLY)

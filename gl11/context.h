@@ -49,8 +49,8 @@ struct Batch {
 // first needed; the parameters and the levels given are kept, so that after a lost context
 // (reopen) the same texture can be made again on the new one.
 struct TextureRecord {
-    bool complete = false; // every level a mipmapping filter reads is given
-    GLuint object = 0;     // the GLES texture, 0 until one is made
+    bool complete = false;    // every level a mipmapping filter reads is given
+    GLuint object = 0;        // the GLES texture, 0 until one is made
     GLint minFilter = 0x2702; // GL_NEAREST_MIPMAP_LINEAR
     GLint magFilter = 0x2601; // GL_LINEAR
     GLint wrapS = 0x2901;     // GL_REPEAT

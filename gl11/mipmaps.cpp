@@ -27,8 +27,7 @@ MipLevel scaleImage(const MipLevel& in, int width, int height, int components) {
             for (int sy = int(top); sy < in.height && sy < bottom; ++sy) {
                 const double wy = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
                 for (int sx = int(left); sx < in.width && sx < right; ++sx) {
-                    const double wx =
-                        std::min<double>(sx + 1, right) - std::max<double>(sx, left);
+                    const double wx = std::min<double>(sx + 1, right) - std::max<double>(sx, left);
                     const unsigned char* texel =
                         &in.texels[(static_cast<std::size_t>(sy) * in.width + sx) * components];
                     for (int k = 0; k < components; ++k) {
@@ -39,8 +38,8 @@ MipLevel scaleImage(const MipLevel& in, int width, int height, int components) {
             unsigned char* texel =
                 &out.texels[(static_cast<std::size_t>(y) * width + x) * components];
             for (int k = 0; k < components; ++k) {
-                texel[k] = static_cast<unsigned char>(
-                    std::min(255.0, sum[k] / (scaleX * scaleY) + 0.5));
+                texel[k] =
+                    static_cast<unsigned char>(std::min(255.0, sum[k] / (scaleX * scaleY) + 0.5));
             }
         }
     }
@@ -61,17 +60,17 @@ MipLevel halveImage(const MipLevel& in, int components) {
             const int sx = x * 2 * stepX;
             const int sy = y * 2 * stepY;
             auto at = [&](int px, int py, int k) {
-                return int(in.texels[(static_cast<std::size_t>(py) * in.width + px) * components +
-                                     k]);
+                return int(
+                    in.texels[(static_cast<std::size_t>(py) * in.width + px) * components + k]);
             };
             unsigned char* texel =
                 &out.texels[(static_cast<std::size_t>(y) * out.width + x) * components];
             for (int k = 0; k < components; ++k) {
                 if (twoByTwo) {
-                    texel[k] = static_cast<unsigned char>(
-                        (at(sx, sy, k) + at(sx + 1, sy, k) + at(sx, sy + 1, k) +
-                         at(sx + 1, sy + 1, k) + 2) /
-                        4);
+                    texel[k] =
+                        static_cast<unsigned char>((at(sx, sy, k) + at(sx + 1, sy, k) +
+                                                    at(sx, sy + 1, k) + at(sx + 1, sy + 1, k) + 2) /
+                                                   4);
                 } else {
                     texel[k] = static_cast<unsigned char>(
                         (at(sx, sy, k) + at(sx + stepX, sy + stepY, k) + 1) / 2);

@@ -68,8 +68,7 @@ GLuint compile(GLenum kind, const char* source, std::string* log) {
     if (ok == GL_FALSE) {
         char text[1024] = {};
         ::glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-               " shader: " + text;
+        *log = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + text;
         ::glDeleteShader(shader);
         return 0;
     }
@@ -170,13 +169,13 @@ bool makeObjects() {
     const auto stride = static_cast<GLsizei>(sizeof(StreamVertex));
     ::glEnableVertexAttribArray(0);
     ::glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(StreamVertex, clip)));
+                            reinterpret_cast<const void*>(offsetof(StreamVertex, clip)));
     ::glEnableVertexAttribArray(1);
     ::glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(StreamVertex, colour)));
+                            reinterpret_cast<const void*>(offsetof(StreamVertex, colour)));
     ::glEnableVertexAttribArray(2);
     ::glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(StreamVertex, texCoord)));
+                            reinterpret_cast<const void*>(offsetof(StreamVertex, texCoord)));
     renderer.capacity = 0;
 
     // GL 1.1's initial state on the GLES side too, whatever the context had.

@@ -28,8 +28,8 @@ GLuint makeObject(TextureRecord* record) {
         for (std::size_t level = 0; level < record->levels.size(); ++level) {
             const MipLevel& m = record->levels[level];
             ::glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
-                           static_cast<GLint>(record->format), m.width, m.height, 0,
-                           record->format, GL_UNSIGNED_BYTE, m.texels.data());
+                           static_cast<GLint>(record->format), m.width, m.height, 0, record->format,
+                           GL_UNSIGNED_BYTE, m.texels.data());
         }
     }
     return record->object;

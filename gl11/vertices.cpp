@@ -26,8 +26,7 @@ void sphereMap(Context& c, const float eye[4], float* s, float* t) {
         u[2] /= length;
     }
     const float nu = n[0] * u[0] + n[1] * u[1] + n[2] * u[2];
-    const float r[3] = {u[0] - 2.0f * n[0] * nu, u[1] - 2.0f * n[1] * nu,
-                        u[2] - 2.0f * n[2] * nu};
+    const float r[3] = {u[0] - 2.0f * n[0] * nu, u[1] - 2.0f * n[1] * nu, u[2] - 2.0f * n[2] * nu};
     const float m = 2.0f * std::sqrt(r[0] * r[0] + r[1] * r[1] + (r[2] + 1.0f) * (r[2] + 1.0f));
     if (m == 0.0f) {
         *s = *t = 0.5f;

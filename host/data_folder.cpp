@@ -45,19 +45,18 @@ std::filesystem::path chooseDataFolder(const DataFolderPlaces& places) {
     return places.current;
 }
 
-std::filesystem::path findDataFolder(const char* given, const char* fromProgram,
-                                     const char* sourceFromProgram) {
+std::filesystem::path findDataFolder(const DataFolderSearch& search) {
     DataFolderPlaces places;
     std::error_code ec;
-    if (given != nullptr) {
-        places.given = std::filesystem::absolute(given, ec).lexically_normal();
+    if (search.given != nullptr) {
+        places.given = std::filesystem::absolute(search.given, ec).lexically_normal();
     }
     places.current = std::filesystem::current_path(ec);
-    if (fromProgram != nullptr) {
-        places.besideProgram = folderBesideProgram(fromProgram);
+    if (search.fromProgram != nullptr) {
+        places.besideProgram = folderBesideProgram(search.fromProgram);
     }
-    if (sourceFromProgram != nullptr) {
-        places.sourceTree = folderBesideProgram(sourceFromProgram);
+    if (search.sourceFromProgram != nullptr) {
+        places.sourceTree = folderBesideProgram(search.sourceFromProgram);
     }
     return chooseDataFolder(places);
 }

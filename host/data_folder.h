@@ -27,11 +27,19 @@ struct DataFolderPlaces {
 // fallbacks (the checkerboard, no sound) then show.
 std::filesystem::path chooseDataFolder(const DataFolderPlaces& places);
 
-// chooseDataFolder over this process's real places: GIVEN (null when not given), the current
-// folder, the folder FROM_PROGRAM names relative to the executable's folder (from the install
-// layout, which differs per program), and this build's source tree's data/, which
-// SOURCE_FROM_PROGRAM names relative to the executable's folder in the build tree (null for
-// none). Both are relative so that no absolute path of the build machine ends up in a program,
-// which would make two builds of one commit in two folders differ. Absolute and normal.
-std::filesystem::path findDataFolder(const char* given, const char* fromProgram,
-                                     const char* sourceFromProgram);
+// What a program knows of its places, before they are looked up. A null member is a place this
+// program does not have. Both folders beside the program are relative to the executable's
+// folder, so that no absolute path of the build machine ends up in a program, which would make
+// two builds of one commit in two folders differ.
+struct DataFolderSearch {
+    // The folder the user named, as given (the capture tool's --data).
+    const char* given = nullptr;
+    // The install layout's data folder, which differs per program.
+    const char* fromProgram = nullptr;
+    // This build's source tree's data/, from the executable's folder in the build tree.
+    const char* sourceFromProgram = nullptr;
+};
+
+// chooseDataFolder over this process's real places: the search's given folder, the current
+// folder, and its two folders beside the program. Absolute and normal.
+std::filesystem::path findDataFolder(const DataFolderSearch& search);

@@ -11,7 +11,7 @@
 # two cores). JOBS and KESTRUNE_RELEASE_SKIP are passed on to scripts/release.sh. Ends with one
 # line.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 if [ $# -eq 2 ]; then
   clone_a=$1 clone_b=$2 work=$1.check
@@ -67,11 +67,11 @@ done
 for dist in "$a" "$b"; do
   (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "$dist/SHA256SUMS does not verify"
   listed=$(cut -d' ' -f3 <"$dist/SHA256SUMS" | sort)
-  present=$(cd "$dist" && ls -A | grep -vx SHA256SUMS | sort)
+  present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort)
   [ "$listed" = "$present" ] || fail "$dist/SHA256SUMS does not list every artifact"
 done
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$clone_a/build/native/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$clone_a/build/release/native/CMakeCache.txt")
 for file in $list_a; do
   [ "$file" = SHA256SUMS ] && continue
   [[ $file == *"$version"* ]] || fail "$file does not carry the version $version in its name"

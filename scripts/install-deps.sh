@@ -56,6 +56,9 @@ test_packages=(
   ffmpeg
   # the sanitizer and fuzzing builds
   clang libclang-rt-dev
+  # the lint stage (scripts/lint.sh): Debian 12's clang-format and clang-tidy (14), cppcheck,
+  # ShellCheck
+  clang-format clang-tidy cppcheck shellcheck
   # the end-to-end tests: X11 client library, window manager, sound files, X settings
   x11-xserver-utils sox libx11-dev openbox
   # the Wayland tests: a compositor nested on the test's X server, and for the layer-shell

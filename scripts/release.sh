@@ -16,15 +16,17 @@
 # every time stamp is the last commit's (SOURCE_DATE_EPOCH), and archives list their files in
 # name order with fixed owners. scripts/check-reproducible.sh builds it twice and compares.
 #
-# The artifacts are made in a staging folder and moved to dist/ only when all of them are there:
-# a part that cannot be built ends the script with one line naming it, its build log kept under
-# build/release/logs/, and dist/ as it was.
+# Everything is built under build/release/, in builds of its own (native/, windows/, web/) made
+# afresh each time, so the developer's build/native, build/windows-cross and build/web are never
+# reconfigured or cleared. The artifacts are made in a staging folder and moved to dist/ only
+# when all of them are there: a part that cannot be built ends the script with one line naming
+# it, its build log kept under build/release/logs/, and dist/ as it was.
 #
 # JOBS sets the parallel build jobs (all cores by default). For development only,
 # KESTRUNE_RELEASE_SKIP=installer (a comma-separated list of parts: deb, zip, installer, web,
 # source) leaves parts out, says so, and writes SHA256SUMS for the rest.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 skip=",${KESTRUNE_RELEASE_SKIP:-},"
@@ -55,12 +57,18 @@ staging=$work/dist
 rm -rf "$work"
 mkdir -p "$logs" "$staging"
 
-# Runs a step with its output in the part's log; on failure, the one line and the log's place.
+# The part being built (its log's name) and its words for the failure line, set by part.
+current_part=""
+current_what=""
+part() {
+  current_part=$1 current_what=$2
+  echo "release: $current_what"
+}
+# Runs a step of the current part with its output in the part's log; on failure, the one line
+# and the log's place.
 step() {
-  local part=$1 what=$2
-  shift 2
-  if ! "$@" >>"$logs/$part.log" 2>&1; then
-    die "could not build $what: ${1##*/} failed (log: build/release/logs/$part.log)"
+  if ! "$@" >>"$logs/$current_part.log" 2>&1; then
+    die "could not build $current_what: ${1##*/} failed (log: build/release/logs/$current_part.log)"
   fi
 }
 # CPack's zip lists the files in the order the folder gives them: packed again in name order,
@@ -93,67 +101,59 @@ for part in deb zip installer web source; do
 done
 
 # The version as CMake has it, from the native configuration (the first part's).
-step deb "the Debian package" cmake --preset native -DKESTRUNE_BUILD_TESTS=OFF \
-  -DKESTRUNE_BUILD_BENCH=OFF
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.txt)
-[ -n "$version" ] || die "could not read the project's version from build/native/CMakeCache.txt"
+native=$work/native
+windows=$work/windows
+web=$work/web
+current_part=deb current_what="the Debian package"
+step cmake --preset native -B "$native" -DKESTRUNE_BUILD_TESTS=OFF -DKESTRUNE_BUILD_BENCH=OFF
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
+[ -n "$version" ] || die "could not read the project's version from $native/CMakeCache.txt"
 echo "release: Kestrune $version from commit $(git rev-parse --short HEAD)," \
   "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
 
 # --- the Debian package: the native build without its tests, and cpack into a fresh folder ---
 if wanted deb; then
-  echo "release: the Debian package"
-  step deb "the Debian package" cmake --build --preset native -j "$jobs"
-  step deb "the Debian package" cpack -G DEB --config build/native/CPackConfig.cmake -B "$work/deb"
-  step deb "the Debian package" cp "$work/deb/kestrune_${version}_$(dpkg --print-architecture).deb" \
-    "$staging/"
+  part deb "the Debian package"
+  step cmake --build "$native" -j "$jobs"
+  step cpack -G DEB --config "$native/CPackConfig.cmake" -B "$work/deb"
+  step cp "$work/deb/kestrune_${version}_$(dpkg --print-architecture).deb" "$staging/"
 fi
 
 # --- the Windows zip and setup program: the cross build without its tests ---
 if wanted zip || wanted installer; then
-  echo "release: the Windows programs"
-  step zip "the Windows programs" cmake --preset windows-cross -DKESTRUNE_BUILD_TESTS=OFF
-  step zip "the Windows programs" cmake --build --preset windows-cross -j "$jobs"
+  part zip "the Windows programs"
+  step cmake --preset windows-cross -B "$windows" -DKESTRUNE_BUILD_TESTS=OFF
+  step cmake --build "$windows" -j "$jobs"
 fi
 if wanted zip; then
-  echo "release: the Windows zip"
-  step zip "the Windows zip" cpack -G ZIP --config build/windows-cross/CPackConfig.cmake \
-    -B "$work/zip"
-  step zip "the Windows zip" repack_zip "$work/zip/kestrune-$version-win64.zip" \
-    "$staging/kestrune-$version-win64.zip"
+  part zip "the Windows zip"
+  step cpack -G ZIP --config "$windows/CPackConfig.cmake" -B "$work/zip"
+  step repack_zip "$work/zip/kestrune-$version-win64.zip" "$staging/kestrune-$version-win64.zip"
 fi
 if wanted installer; then
-  echo "release: the Windows setup program"
-  setup=build/windows-cross/kestrune-$version-setup.exe
-  rm -f "$setup"
-  if ! cmake --build --preset windows-cross --target installer >>"$logs/installer.log" 2>&1; then
-    if grep -q "unknown target 'installer'" "$logs/installer.log"; then
-      die "could not build the Windows setup program: this tree has no installer target" \
-        "(log: build/release/logs/installer.log)"
-    fi
-    die "could not build the Windows setup program: cmake --build --preset windows-cross" \
-      "--target installer failed (log: build/release/logs/installer.log)"
-  fi
+  part installer "the Windows setup program"
+  cmake --build "$windows" --target help 2>/dev/null | grep -q '^installer: ' ||
+    die "could not build the Windows setup program: this tree has no installer target"
+  setup=$windows/kestrune-$version-setup.exe
+  step cmake --build "$windows" --target installer
   [ -f "$setup" ] || die "could not build the Windows setup program: the installer target made no $setup"
-  step installer "the Windows setup program" cp "$setup" "$staging/"
+  step cp "$setup" "$staging/"
 fi
 
-# --- the web page: its static folder, made afresh, in a tarball of fixed times and owners ---
+# --- the web page: its static folder, in a build of its own, in a tarball of fixed times and
+# owners ---
 if wanted web; then
-  echo "release: the web page"
-  rm -rf build/web/site
-  step web "the web page" cmake --preset web
-  step web "the web page" cmake --build --preset web -j "$jobs"
-  step web "the web page" pack_site build/web/site "kestrune-$version-web" \
-    "$staging/kestrune-$version-web.tar.gz"
-  step web "the npm package" cp "build/web/kestrune-$version.tgz" "$staging/"
+  part web "the web page"
+  step cmake --preset web -B "$web"
+  NODE_PATH=/usr/share/nodejs step cmake --build "$web" -j "$jobs"
+  step pack_site "$web/site" "kestrune-$version-web" "$staging/kestrune-$version-web.tar.gz"
+  step cp "$web/kestrune-$version.tgz" "$staging/"
 fi
 
 # --- the source: the commit's files, as git archive gives them, under one folder ---
 if wanted source; then
-  echo "release: the source archive"
-  step source "the source archive" pack_source "kestrune-$version" \
-    "$staging/kestrune-$version-source.tar.gz"
+  part source "the source archive"
+  step pack_source "kestrune-$version" "$staging/kestrune-$version-source.tar.gz"
 fi
 
 # --- the checksums, then every file at once into dist/ ---

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native suites (with a virtual X server for the
-# window tests), the gles build (the core through the GL 1.1 layer on OpenGL ES 3), the same
-# suites under the sanitizers, short fuzzing runs on the JPEG layer and
-# Texture::load, the Windows cross build under Wine, the web page in headless chromium, and the
-# release built twice to the same bytes.
+# Builds everything and runs every test: the lint stage (scripts/lint.sh), the native suites
+# (with a virtual X server for the window tests), the gles build (the core through the GL 1.1
+# layer on OpenGL ES 3), the same suites under the sanitizers, short fuzzing runs on the JPEG
+# layer and Texture::load, the Windows cross build under Wine, the web page in headless
+# chromium, and the release built twice to the same bytes.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
@@ -79,6 +79,20 @@ trap '[ -n "$virtual_display_pid" ] && kill "$virtual_display_pid" 2>/dev/null' 
 
 # Software rendering everywhere, so pictures are the same on every machine.
 export LIBGL_ALWAYS_SOFTWARE=1
+
+echo "=== lint: clang-format, shellcheck, cppcheck and clang-tidy (scripts/lint.sh)"
+# Before the builds: a finding fails the run, whatever the suites say. Then its own fixtures,
+# which show that each tool's finding does fail it.
+if JOBS=$jobs bash scripts/lint.sh; then
+  total_passed=$((total_passed + 1))
+else
+  failed_stages+=(lint); total_failed=$((total_failed + 1))
+fi
+if bash tests/lint/planted_test.sh; then
+  total_passed=$((total_passed + 1))
+else
+  failed_stages+=("lint fixtures"); total_failed=$((total_failed + 1))
+fi
 
 echo "=== native build"
 if build native; then

@@ -18,6 +18,10 @@ struct JpegDecoder {
     int height = 0;
 };
 
+// The two functions' bodies are JavaScript, which clang-format would take for C++ (it splits
+// "!==", for one).
+// clang-format off
+
 // The decoded image's size, or false when the page has none under that name.
 EM_JS(int, decodedImageSize, (const char* name, int* width, int* height), {
     var images = Module['kestruneImages'];
@@ -47,6 +51,7 @@ EM_JS(int, copyDecodedImage, (const char* name, unsigned char* pixels, int width
     }
     return 1;
 });
+// clang-format on
 
 JpegDecoder* prepareJpegDecoder() {
     return new JpegDecoder;

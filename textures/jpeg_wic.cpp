@@ -57,13 +57,13 @@ IWICFormatConverter* openAsRgb(IWICImagingFactory* factory, const wchar_t* fileN
     IWICFormatConverter* converter = nullptr;
     GUID container = {};
     WICPixelFormatGUID format = {};
-    bool ok = SUCCEEDED(factory->CreateDecoderFromFilename(
-                  fileName, NULL, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-              SUCCEEDED(decoder->GetContainerFormat(&container)) &&
-              IsEqualGUID(container, GUID_ContainerFormatJpeg) &&
-              SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-              SUCCEEDED(frame->GetPixelFormat(&format)) && !isCmyk(format) &&
-              SUCCEEDED(factory->CreateFormatConverter(&converter));
+    bool ok =
+        SUCCEEDED(factory->CreateDecoderFromFilename(fileName, NULL, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &decoder)) &&
+        SUCCEEDED(decoder->GetContainerFormat(&container)) &&
+        IsEqualGUID(container, GUID_ContainerFormatJpeg) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetPixelFormat(&format)) &&
+        !isCmyk(format) && SUCCEEDED(factory->CreateFormatConverter(&converter));
     ok = ok && SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
                                                WICBitmapDitherTypeNone, NULL, 0.0,
                                                WICBitmapPaletteTypeCustom));

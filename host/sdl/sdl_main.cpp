@@ -174,9 +174,7 @@ int platform::runEventLoop() {
                 SDL_GL_SwapWindow(effectWindow());
             }
             if (options.maxFps > 0) { // the default loop stays as it was: paint and swap only
-                sleepCounts(
-                    cap.waitAfterFrame(counterNow()),
-                    frameClock.counterFrequency);
+                sleepCounts(cap.waitAfterFrame(counterNow()), frameClock.counterFrequency);
             }
             continue;
         }

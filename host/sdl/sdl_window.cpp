@@ -153,6 +153,41 @@ void endBoxOnSignals() {
     boxParent = getpid();
     pthread_atfork(nullptr, nullptr, leaveWithParent);
 }
+
+// The client area in pixels: the window's size times the output's scale where SDL reports one
+// (Wayland), else the window's size.
+void clientPixelSize(int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+// Hands a client size in pixels to clientSizeChanged, and traces it where it is not the
+// window's own size.
+void passPixelSize(int width, int height) {
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_GetWindowSize(window, &logicalWidth, &logicalHeight);
+    // At a scale the viewport is not the window's size: say so, once for each new pair.
+    if ((width != logicalWidth || height != logicalHeight) &&
+        (width != tracedWidth || height != tracedHeight)) {
+        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height, logicalWidth,
+                   logicalHeight);
+        tracedWidth = width;
+        tracedHeight = height;
+    }
+    clientSizeChanged(width, height);
+}
+
+// A modal error box captioned fatalCaption, owned by the window when asked, and one line on
+// stderr (the box cannot show without a display). The box shows the failure's cause where one
+// is known, else the text. SIGINT and SIGTERM end the program with exit code 1 while it is up.
+void showEffectFatalBox(const char* text, bool ownedByWindow) {
+    const char* message = failureCause.empty() ? text : failureCause.c_str();
+    std::fprintf(stderr, "kestrune: %s\n", message);
+    endBoxOnSignals();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatalCaption, message,
+                             ownedByWindow ? window : nullptr);
+}
+
 } // namespace
 
 bool initVideo() {
@@ -178,8 +213,7 @@ bool initVideo() {
     return true;
 }
 
-bool createEffectWindow(const char* caption, const WindowRequest& asked) {
-    request = asked;
+bool createEffectWindow(const char* caption) {
     // RGBA, double-buffered, 16-bit depth; no alpha, stencil or accumulation planes.
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
@@ -232,10 +266,6 @@ bool createEffectWindow(const char* caption, const WindowRequest& asked) {
     return true;
 }
 
-const char* windowFailureCause() {
-    return failureCause.c_str();
-}
-
 void showEffectWindow(int& width, int& height) {
     SDL_ShowWindow(window);
     if (!request.fullscreen && request.clientWidth == 0) {
@@ -260,26 +290,11 @@ void showEffectWindow(int& width, int& height) {
     clientPixelSize(width, height);
 }
 
-void clientPixelSize(int& width, int& height) {
-    SDL_GL_GetDrawableSize(window, &width, &height);
-}
-
 void passClientSize() {
     int width = 0;
     int height = 0;
     clientPixelSize(width, height);
-    int logicalWidth = 0;
-    int logicalHeight = 0;
-    SDL_GetWindowSize(window, &logicalWidth, &logicalHeight);
-    // At a scale the viewport is not the window's size: say so, once for each new pair.
-    if ((width != logicalWidth || height != logicalHeight) &&
-        (width != tracedWidth || height != tracedHeight)) {
-        debugTrace("Drawable size: %dx%d pixels for a %dx%d window\n", width, height, logicalWidth,
-                   logicalHeight);
-        tracedWidth = width;
-        tracedHeight = height;
-    }
-    clientSizeChanged(width, height);
+    passPixelSize(width, height);
 }
 
 void toggleFullscreen() {
@@ -316,14 +331,6 @@ void deleteEffectContext() {
     renderContext = nullptr;
 }
 
-void showEffectFatalBox(const char* text, bool ownedByWindow) {
-    const char* message = failureCause.empty() ? text : failureCause.c_str();
-    std::fprintf(stderr, "kestrune: %s\n", message);
-    endBoxOnSignals();
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, fatalCaption, message,
-                             ownedByWindow ? window : nullptr);
-}
-
 void setVerboseOutput(bool on) {
     verbose = on;
 }
@@ -341,14 +348,14 @@ bool platform::prepareWindowing() {
 }
 
 bool platform::createWindow() {
-    return createEffectWindow(windowTitle, request);
+    return createEffectWindow(windowTitle);
 }
 
 void platform::showWindow() {
     int width = 0;
     int height = 0;
     showEffectWindow(width, height);
-    passClientSize();
+    passPixelSize(width, height);
 }
 
 void platform::showFatalBox(const char* text, bool ownedByWindow) {

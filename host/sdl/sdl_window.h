@@ -21,21 +21,15 @@ struct WindowRequest {
 // Starts SDL's video subsystem on a display. False when there is none: no display named, no
 // usable video driver, or only a driver that shows nothing (SDL's offscreen and dummy).
 bool initVideo();
-// Creates the hidden, resizable window with the given caption and makes its double-buffered
-// compatibility context current, and traces the pixel format. False when the window or the
-// context cannot be made.
-bool createEffectWindow(const char* caption, const WindowRequest& request = WindowRequest{});
-// The cause of the last failure of initVideo or createEffectWindow, in plain words followed by
-// SDL's own text; empty when neither has failed.
-const char* windowFailureCause();
+// Creates the hidden, resizable window with the given caption, as setWindowRequest asked (the
+// default window when it was not called), makes its double-buffered compatibility context
+// current, and traces the pixel format. False when the window or the context cannot be made.
+bool createEffectWindow(const char* caption);
 // Shows the window and returns the client size in pixels. Unless fullscreen or given a client
 // size, it brings the outer size to 640 x 480 where the platform reports its borders (else the
 // client area is 640 x 480); both are in the window's own units, which a scaled output
 // multiplies.
 void showEffectWindow(int& width, int& height);
-// The client area in pixels: the window's size times the output's scale where SDL reports one
-// (Wayland), else the window's size.
-void clientPixelSize(int& width, int& height);
 // Hands the client size in pixels to clientSizeChanged, and traces it where it is not the
 // window's own size. For every size change and restore of the window.
 void passClientSize();
@@ -51,11 +45,7 @@ bool displayLost(std::string* cause);
 SDL_Window* effectWindow();
 // Releases and deletes the context; harmless when there is none.
 void deleteEffectContext();
-// A modal error box captioned fatalCaption, owned by the window when asked, and one line on
-// stderr (the box cannot show without a display). The box shows the failure's cause where one
-// is known, else the text. SIGINT and SIGTERM end the program with exit code 1 while it is up.
-void showEffectFatalBox(const char* text, bool ownedByWindow);
-// The window that platform::createWindow makes; set before runHost.
+// The window that createEffectWindow (and so platform::createWindow) makes; set before runHost.
 void setWindowRequest(const WindowRequest& request);
 
 // Whether the trace (and the libraries' own messages) reach stderr; off unless --verbose.

@@ -1,7 +1,7 @@
 // The sound loop on SDL audio: its file (core/data_files.h) from the current directory, played
-// from its first sample and repeated without end. Stopping pauses the device and rewinds, so the next start
-// begins at the first sample again. The device is opened in the file's own format and SDL
-// converts to whatever the hardware takes. Nothing stops it for good until the program's end
+// from its first sample and repeated without end. Stopping pauses the device and rewinds, so the
+// next start begins at the first sample again. The device is opened in the file's own format and
+// SDL converts to whatever the hardware takes. Nothing stops it for good until the program's end
 // closes it.
 //
 // Not here: soundFlag (core/host.cpp) and the toggle (host/host_logic.cpp). A missing or unreadable

@@ -71,9 +71,8 @@ ScreensaverCommand parseScreensaverCommand(const char* commandLine) {
         }
         break;
     case 'c':
-        if (*value == '\0' && *rest != ':') {
-            command.mode = ScreensaverMode::settings;
-        } else if (readWindow(value, command.window)) {
+        // "/c" alone, or with the window that owns the box.
+        if ((*value == '\0' && *rest != ':') || readWindow(value, command.window)) {
             command.mode = ScreensaverMode::settings;
         }
         break;

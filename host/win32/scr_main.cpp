@@ -38,8 +38,7 @@ constexpr int badCommandLineCode = 2;
 void enterProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(NULL, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(NULL, &path[0], static_cast<DWORD>(path.size()));
         if (length == 0) {
             return;
         }
@@ -120,7 +119,8 @@ int platform::runEventLoop() {
         QueryPerformanceCounter(&now);
         const std::int64_t wait = cap.waitAfterFrame(now.QuadPart);
         if (wait > 0) {
-            const DWORD milliseconds = static_cast<DWORD>(wait * 1000 / frameClock.counterFrequency);
+            const DWORD milliseconds =
+                static_cast<DWORD>(wait * 1000 / frameClock.counterFrequency);
             MsgWaitForMultipleObjects(0, NULL, FALSE, milliseconds, QS_ALLINPUT);
         }
     }
@@ -136,7 +136,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     case ScreensaverMode::ignored:
         return 0;
     case ScreensaverMode::settings: {
-        const HWND owner = windowFromCommand(command.window);
+        HWND owner = windowFromCommand(command.window);
         showSettingsBox(instance, IsWindow(owner) ? owner : NULL);
         return 0;
     }

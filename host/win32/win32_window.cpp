@@ -13,10 +13,13 @@ namespace {
 
 // Double-buffered RGBA with a 16-bit depth buffer; the colour depth is the display's, filled
 // in at the first use. Everything not named is 0: no alpha, accumulation, stencil or aux
-// buffers asked for.
+// buffers asked for. (Kept as packed as the structure's member list; one member a line would
+// be thirty lines of zeros.)
+// clang-format off
 PIXELFORMATDESCRIPTOR pixelFormat = {
     sizeof(PIXELFORMATDESCRIPTOR), 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
     PFD_TYPE_RGBA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 bool pixelFormatComplete = false;
 
 } // namespace

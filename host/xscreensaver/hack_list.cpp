@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -293,61 +294,90 @@ std::vector<std::string> appDefaultsPlaces() {
     return {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"};
 }
 
-int addHackToList(const std::string& hackPath, const std::string& home,
-                  const std::vector<std::string>& appDefaults, std::string* message) {
-    std::error_code ec;
-    fs::path initPath = fs::path(home) / ".xscreensaver";
-    // A linked file (a dotfiles folder, say) is edited where it is, and the link stays.
-    if (fs::is_symlink(initPath, ec)) {
-        const fs::path target = fs::canonical(initPath, ec);
-        if (ec) {
-            *message = initPath.string() + " is a link to a file that is not there";
-            return 1;
+namespace {
+
+// What --add-to-list is to do, decided from the files it read before anything is written.
+struct ListPlan {
+    // Set when there is nothing to write: the exit code, with the user's line in the message.
+    bool finished = false;
+    int code = 0;
+    std::string message;
+    // Otherwise the file to write (a link's target), whether it was there (and is to be backed
+    // up first), its permissions, which the new file keeps, its old text and the new one.
+    fs::path initPath;
+    bool exists = false;
+    mode_t mode = 0644;
+    std::string oldText;
+    std::string newText;
+};
+
+ListPlan finishedPlan(int code, std::string message) {
+    ListPlan plan;
+    plan.finished = true;
+    plan.code = code;
+    plan.message = std::move(message);
+    return plan;
+}
+
+// The daemon's default list, from the first of APP_DEFAULTS that can be read, and where it came
+// from; an empty list when none has one.
+std::string readDefaultList(const std::vector<std::string>& appDefaults, std::string* source) {
+    for (const std::string& place : appDefaults) {
+        bool ok = false;
+        const std::string text = readFile(place, &ok);
+        if (ok) {
+            *source = place;
+            return defaultProgramsList(text);
         }
-        initPath = target;
+    }
+    return "";
+}
+
+// Reads HOME's .xscreensaver (and, when it has no list, the daemon's defaults) and decides the
+// new text. Writes nothing.
+ListPlan planListEdit(const std::string& hackPath, const std::string& home,
+                      const std::vector<std::string>& appDefaults) {
+    ListPlan plan;
+    std::error_code ec;
+    plan.initPath = fs::path(home) / ".xscreensaver";
+    // A linked file (a dotfiles folder, say) is edited where it is, and the link stays.
+    if (fs::is_symlink(plan.initPath, ec)) {
+        const fs::path target = fs::canonical(plan.initPath, ec);
+        if (ec) {
+            return finishedPlan(1,
+                                plan.initPath.string() + " is a link to a file that is not there");
+        }
+        plan.initPath = target;
     }
     const std::string entry = hackListEntry(hackPath);
-    const bool exists = fs::exists(initPath, ec);
-    std::string oldText;
-    mode_t mode = 0644;
-    if (exists) {
+    plan.exists = fs::exists(plan.initPath, ec);
+    if (plan.exists) {
         bool ok = false;
-        oldText = readFile(initPath, &ok);
+        plan.oldText = readFile(plan.initPath, &ok);
         struct stat status {};
-        if (!ok || stat(initPath.c_str(), &status) != 0) {
-            *message = "cannot read " + initPath.string();
-            return 1;
+        if (!ok || stat(plan.initPath.c_str(), &status) != 0) {
+            return finishedPlan(1, "cannot read " + plan.initPath.string());
         }
-        mode = status.st_mode & 07777;
+        plan.mode = status.st_mode & 07777;
     }
-    ListEdit edit = addToProgramsList(oldText, hackPath, entry);
+    ListEdit edit = addToProgramsList(plan.oldText, hackPath, entry);
     if (edit.outcome == ListEdit::Outcome::AlreadyThere) {
-        *message =
-            hackPath + " is in the programs of " + initPath.string() + " already; nothing changed";
-        return 0;
+        return finishedPlan(0, hackPath + " is in the programs of " + plan.initPath.string() +
+                                   " already; nothing changed");
     }
     if (edit.outcome == ListEdit::Outcome::NoList) {
         // No list of the user's yet: the daemon's default one, which the user sees today, so
         // that adding this hack takes none of the others away.
-        std::string defaults;
         std::string source;
-        for (const std::string& place : appDefaults) {
-            bool ok = false;
-            const std::string text = readFile(place, &ok);
-            if (ok) {
-                defaults = defaultProgramsList(text);
-                source = place;
-                break;
-            }
-        }
+        const std::string defaults = readDefaultList(appDefaults, &source);
         if (defaults.empty()) {
-            *message = "cannot find XScreenSaver's default list of hacks (" +
-                       (appDefaults.empty() ? std::string("no app-defaults file named")
-                                            : appDefaults.front()) +
-                       "); is xscreensaver installed?";
-            return 1;
+            return finishedPlan(1,
+                                "cannot find XScreenSaver's default list of hacks (" +
+                                    (appDefaults.empty() ? std::string("no app-defaults file named")
+                                                         : appDefaults.front()) +
+                                    "); is xscreensaver installed?");
         }
-        std::string start = oldText;
+        std::string start = plan.oldText;
         if (start.empty()) {
             start = "# XScreenSaver Preferences File\n"
                     "# The programs are XScreenSaver's default list (" +
@@ -357,21 +387,38 @@ int addHackToList(const std::string& hackPath, const std::string& home,
         }
         edit = addToProgramsList(start + "\n" + defaults, hackPath, entry);
         if (edit.outcome != ListEdit::Outcome::Added) {
-            *message = "the default list in " + source + " cannot be read";
-            return 1;
+            return finishedPlan(1, "the default list in " + source + " cannot be read");
         }
     }
+    plan.newText = std::move(edit.text);
+    return plan;
+}
+
+// Writes what PLAN decided: the old file to the backup first, then the new one over it.
+int applyListEdit(const ListPlan& plan, const std::string& hackPath, std::string* message) {
     std::string error;
-    const fs::path backup = initPath.string() + ".bak";
-    if (exists && !replaceFile(backup, oldText, mode, &error)) {
-        *message = error + "; " + initPath.string() + " is unchanged";
+    const fs::path backup = plan.initPath.string() + ".bak";
+    if (plan.exists && !replaceFile(backup, plan.oldText, plan.mode, &error)) {
+        *message = error + "; " + plan.initPath.string() + " is unchanged";
         return 1;
     }
-    if (!replaceFile(initPath, edit.text, mode, &error)) {
+    if (!replaceFile(plan.initPath, plan.newText, plan.mode, &error)) {
         *message = error;
         return 1;
     }
-    *message = "added " + hackPath + " to the programs of " + initPath.string() +
-               (exists ? " (the old file is " + backup.string() + ")" : "");
+    *message = "added " + hackPath + " to the programs of " + plan.initPath.string() +
+               (plan.exists ? " (the old file is " + backup.string() + ")" : "");
     return 0;
+}
+
+} // namespace
+
+int addHackToList(const std::string& hackPath, const std::string& home,
+                  const std::vector<std::string>& appDefaults, std::string* message) {
+    const ListPlan plan = planListEdit(hackPath, home, appDefaults);
+    if (plan.finished) {
+        *message = plan.message;
+        return plan.code;
+    }
+    return applyListEdit(plan, hackPath, message);
 }

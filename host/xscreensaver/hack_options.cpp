@@ -29,9 +29,9 @@ struct HackOption {
     const char* name;
     bool takesValue;
 };
-const HackOption hackOptions[] = {{"root", false}, {"window", false}, {"window-id", true},
-                                  {"delay", true}, {"fps", false},    {"sound", false},
-                                  {"help", false}, {"h", false},      {"add-to-list", false},
+const HackOption hackOptions[] = {{"root", false},   {"window", false}, {"window-id", true},
+                                  {"delay", true},   {"fps", false},    {"sound", false},
+                                  {"help", false},   {"h", false},      {"add-to-list", false},
                                   {"version", false}};
 
 const HackOption* findOption(const std::string& name) {
@@ -82,7 +82,7 @@ bool parseHackOptions(int argc, char** argv, HackOptions* options, std::string* 
         const std::size_t equals = name.find('=');
         if (equals != std::string::npos) {
             value = name.substr(equals + 1);
-            name = name.substr(0, equals);
+            name.resize(equals);
             hasValue = true;
         }
         const HackOption* known = findOption(name);

@@ -30,11 +30,18 @@ unsigned long requestedId = 0;
 std::string programName = "kestrune";
 
 // A destroyed window makes every later request on it fail; that is the daemon ending the hack,
-// not a fault. Other errors are dropped too: nothing the hack asks for is worth dying over.
-int onXError(Display*, XErrorEvent* event) {
+// not a fault. Other errors are let pass too, since nothing the hack asks for is worth dying
+// over, but each is traced (KESTRUNE_HACK_VERBOSE) so that a failing request can be found.
+int onXError(Display* display, XErrorEvent* event) {
     if (event->error_code == BadWindow || event->error_code == BadDrawable) {
         state.gone = true;
     }
+    // The error's text comes from Xlib's own tables: no request goes to the server from here.
+    char text[128] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    debugTrace("X error: %s (request %d.%d, resource 0x%lx)\n", text,
+               static_cast<int>(event->request_code), static_cast<int>(event->minor_code),
+               event->resourceid);
     return 0;
 }
 

@@ -252,7 +252,7 @@ void count(const void* caller, std::size_t bytes) {
     insideCount = false;
 }
 
-void* newOrThrow(std::size_t bytes, std::size_t alignment, bool nothrow) {
+void* newOrThrow(std::size_t bytes, std::size_t alignment) {
     if (bytes == 0) {
         bytes = 1;
     }
@@ -268,12 +268,19 @@ void* newOrThrow(std::size_t bytes, std::size_t alignment, bool nothrow) {
         }
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
-            if (nothrow) {
-                return nullptr;
-            }
             throw std::bad_alloc();
         }
         handler();
+    }
+}
+
+// The nothrow forms, as the standard library's own: the throwing form, with its new handler
+// (which may throw bad_alloc too), and null for a failure.
+void* newOrNull(std::size_t bytes, std::size_t alignment) noexcept {
+    try {
+        return newOrThrow(bytes, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
 }
 
@@ -413,43 +420,43 @@ void* pvalloc(std::size_t bytes) noexcept {
 void* operator new(std::size_t bytes) {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, 0, false);
+    return newOrThrow(bytes, 0);
 }
 void* operator new[](std::size_t bytes) {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, 0, false);
+    return newOrThrow(bytes, 0);
 }
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, 0, true);
+    return newOrNull(bytes, 0);
 }
 void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, 0, true);
+    return newOrNull(bytes, 0);
 }
 void* operator new(std::size_t bytes, std::align_val_t alignment) {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, static_cast<std::size_t>(alignment), false);
+    return newOrThrow(bytes, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t bytes, std::align_val_t alignment) {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, static_cast<std::size_t>(alignment), false);
+    return newOrThrow(bytes, static_cast<std::size_t>(alignment));
 }
 void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, static_cast<std::size_t>(alignment), true);
+    return newOrNull(bytes, static_cast<std::size_t>(alignment));
 }
 void* operator new[](std::size_t bytes, std::align_val_t alignment,
                      const std::nothrow_t&) noexcept {
     ready();
     count(CALLER, bytes);
-    return newOrThrow(bytes, static_cast<std::size_t>(alignment), true);
+    return newOrNull(bytes, static_cast<std::size_t>(alignment));
 }
 
 namespace {

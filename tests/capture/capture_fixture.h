@@ -71,6 +71,7 @@ class Capture : public ::testing::Test {
     // folder. Returns its process, or 0 if it could not be started.
     pid_t start(std::vector<std::string> all) {
         std::vector<char*> argv;
+        argv.reserve(all.size() + 1);
         for (auto& a : all) {
             argv.push_back(a.data());
         }

@@ -57,7 +57,7 @@ double lumaPsnr(const RgbImage& a, const RgbImage& b) {
         const double d = luma(&a.pixels[i]) - luma(&b.pixels[i]);
         squares += d * d;
     }
-    const double mse = squares / static_cast<double>(a.pixels.size() / 3);
+    const double mse = squares / (static_cast<double>(a.pixels.size()) / 3.0);
     return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 

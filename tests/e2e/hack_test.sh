@@ -118,6 +118,20 @@ case_daemon_window() {
   [ ! -s "$work/stderr" ] || fail "stderr: $(head -n 3 "$work/stderr")"
 }
 
+# With the trace on, the X errors the hack lets pass are each traced by name rather than
+# swallowed without a word: here the one of a window that is not there, before its one line.
+case_x_errors_traced() {
+  start_private_display 800x600
+  local code
+  KESTRUNE_HACK_VERBOSE=1 "$KESTRUNE_HACK" -window-id 0x1fffffff >/dev/null 2>"$work/stderr"
+  code=$?
+  [ "$code" -eq 1 ] || fail "a window that is not there: exit code $code, $(cat "$work/stderr")"
+  grep -E '^X error: BadWindow .*\(request [0-9]+\.[0-9]+, resource 0x1fffffff\)$' \
+    "$work/stderr" || fail "no X error traced: $(cat "$work/stderr")"
+  [ "$(tail -n 1 "$work/stderr")" = "kestrune-hack: there is no window 0x1fffffff" ] ||
+    fail "the failure's line is not the last: $(cat "$work/stderr")"
+}
+
 # A window whose visual has no double buffer, given by decimal id and a single dash: the hack
 # draws in a child of the window's size and keeps it at that size; SIGTERM ends it at once, by
 # the signal.

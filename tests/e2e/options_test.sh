@@ -77,7 +77,7 @@ case_help_version() {
 # Each bad option or value: one line on stderr naming it, exit 2, and the effect never started
 # (it would have met the missing display and said so, with exit 1).
 case_bad_options() {
-  local entry args named
+  local args named
   while IFS='|' read -r args named; do
     # shellcheck disable=SC2086 # the table's arguments are split on purpose
     run_without_display $args

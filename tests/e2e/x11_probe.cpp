@@ -14,8 +14,9 @@
 //       Plays the screensaver daemon's part: makes and maps a top-level window of that size (at
 //       the origin, or at X, Y), prints "window 0xID", then reads commands from stdin, one a
 //       line, and answers each once the server has done it: "size W H" resizes the window
-//       ("size W H"), "destroy" destroys it ("destroyed"). Exits at the end of stdin. With "single" the window's visual is a
-//       single-buffered GL one, which a program that draws double-buffered cannot use as it is.
+//       ("size W H"), "destroy" destroys it ("destroyed"). Exits at the end of stdin. With "single"
+//       the window's visual is a single-buffered GL one, which a program that draws double-buffered
+//       cannot use as it is.
 //
 // It does not find windows by name, send keys or take pictures: xdotool and ImageMagick do.
 #include <X11/Xatom.h>

@@ -27,10 +27,17 @@ class GlesContext {
   public:
     bool open(int width, int height) {
         display = eglGetCurrentDisplay();
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RED_SIZE, 8,
-                                           EGL_GREEN_SIZE,      8,               EGL_BLUE_SIZE, 8,
-                                           EGL_DEPTH_SIZE,      16,              EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_ES3_BIT,  EGL_NONE};
+        // One attribute and its value a line.
+        // clang-format off
+        const EGLint configAttributes[] = {
+            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+            EGL_RED_SIZE, 8,
+            EGL_GREEN_SIZE, 8,
+            EGL_BLUE_SIZE, 8,
+            EGL_DEPTH_SIZE, 16,
+            EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+            EGL_NONE};
+        // clang-format on
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (display == EGL_NO_DISPLAY ||
@@ -107,7 +114,7 @@ TEST_P(LayerAgainstDesktop, DrawsTheSceneAsDesktopGlDoes) {
     gl11::flush();
     std::vector<unsigned char> drawn = readGles(gl11_scenes::size, gl11_scenes::size);
     // readPixels gives the top row first; the layer's copy is bottom-up.
-    const std::size_t row = gl11_scenes::size * 3;
+    const std::ptrdiff_t row = gl11_scenes::size * 3;
     for (int y = 0; y < gl11_scenes::size / 2; ++y) {
         std::swap_ranges(drawn.begin() + y * row, drawn.begin() + (y + 1) * row,
                          drawn.end() - (y + 1) * row);
@@ -124,8 +131,7 @@ TEST_P(LayerAgainstDesktop, DrawsTheSceneAsDesktopGlDoes) {
                 tolerance, difference.worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, LayerAgainstDesktop,
-                         ::testing::Range(0, desktop_gl::sceneCount));
+INSTANTIATE_TEST_SUITE_P(Scenes, LayerAgainstDesktop, ::testing::Range(0, desktop_gl::sceneCount));
 
 TEST_F(LayerAgainstDesktop, ReadsBackTheModelviewMatrixAsDesktopGlDoes) {
     desktop.makeCurrent();
@@ -149,9 +155,8 @@ TEST_F(LayerAgainstDesktop, AnUnsupportedValueIsLoggedOnceAndIgnored) {
     gl11::glVertex2f(0.0f, 0.0f);
     gl11::glEnd();
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log,
-              "gl11: glEnable: 0x0B50 is not supported by the GL 1.1 layer; ignored\n"
-              "gl11: glBegin: 0x0009 is not supported by the GL 1.1 layer; ignored\n");
+    EXPECT_EQ(log, "gl11: glEnable: 0x0B50 is not supported by the GL 1.1 layer; ignored\n"
+                   "gl11: glBegin: 0x0009 is not supported by the GL 1.1 layer; ignored\n");
 }
 
 } // namespace

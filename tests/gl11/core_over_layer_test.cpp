@@ -25,8 +25,7 @@ void checkAgainstDesktop(int textureFlagValue, const std::string& desktopPath) {
     ASSERT_FALSE(frame.pixels.empty());
     RgbImage desktopFrame;
     ASSERT_TRUE(readPng(desktopPath, &desktopFrame)) << desktopPath;
-    const auto result =
-        golden::matchesGoldenFrame(frame, desktopFrame, layerTolerance, layerShare);
+    const auto result = golden::matchesGoldenFrame(frame, desktopFrame, layerTolerance, layerShare);
     EXPECT_TRUE(result);
     std::printf("against %s: %s\n", desktopPath.c_str(), result.message());
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 TEST(Mipmaps, EachSideGoesToItsNearestPowerOfTwoAHalfAndUpRoundingUp) {
-    const int cases[][2] = {{1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 4},   {6, 8},
+    const int cases[][2] = {{1, 1}, {2, 2}, {3, 4},  {4, 4},   {5, 4},     {6, 8},
                             {7, 8}, {8, 8}, {11, 8}, {12, 16}, {257, 256}, {384, 512}};
     for (const auto& c : cases) {
         EXPECT_EQ(gl11::nearestPowerOfTwo(c[0]), c[1]) << c[0];
@@ -22,7 +22,7 @@ TEST(Mipmaps, LevelsHalveWithRoundingDownToOneTexel) {
     EXPECT_EQ(levels[1].width, 2);
     EXPECT_EQ(levels[1].height, 1);
     EXPECT_EQ(levels[1].texels, (std::vector<unsigned char>{1, 10})); // (3 + 2) / 4, (41 + 2) / 4
-    EXPECT_EQ(levels[2].texels, (std::vector<unsigned char>{6}));      // (1 + 10 + 1) / 2
+    EXPECT_EQ(levels[2].texels, (std::vector<unsigned char>{6}));     // (1 + 10 + 1) / 2
 }
 
 TEST(Mipmaps, PaddedRowsAreReadAtTheAlignmentAndScaledToPowersOfTwo) {

@@ -72,17 +72,21 @@ TEST(SvgSubset, RefusesWhatThePngsWouldLeaveOut) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"another element", svg("<rect fill=\"#ffffff\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/>")},
+        {"another element",
+         svg("<rect fill=\"#ffffff\" x=\"0\" y=\"0\" width=\"4\" height=\"4\"/>")},
         {"a group", svg("<g><path fill=\"#ffffff\" d=\"M0 0 L4 0 L4 4 Z\"/></g>")},
         {"a relative command", svg("<path fill=\"#ffffff\" d=\"M0 0 l4 0 l0 4 Z\"/>")},
         {"an arc command", svg("<path fill=\"#ffffff\" d=\"M0 0 A2 2 0 0 1 4 4 Z\"/>")},
         {"a colour name", svg("<path fill=\"red\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
         {"no fill", svg("<path d=\"M0 0 L4 0 L4 4 Z\"/>")},
-        {"a transform", svg("<path fill=\"#ffffff\" transform=\"scale(2)\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
+        {"a transform",
+         svg("<path fill=\"#ffffff\" transform=\"scale(2)\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
         {"a stroke", svg("<path fill=\"#ffffff\" stroke=\"#000000\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
-        {"an opacity above 1", svg("<path fill=\"#ffffff\" fill-opacity=\"1.5\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
+        {"an opacity above 1",
+         svg("<path fill=\"#ffffff\" fill-opacity=\"1.5\" d=\"M0 0 L4 0 L4 4 Z\"/>")},
         {"a circle without a radius", svg("<circle fill=\"#ffffff\" cx=\"4\" cy=\"4\"/>")},
-        {"a viewBox away from 0 0", svg("<path fill=\"#ffffff\" d=\"M0 0 L4 0 L4 4 Z\"/>", "2 2 8 8")},
+        {"a viewBox away from 0 0",
+         svg("<path fill=\"#ffffff\" d=\"M0 0 L4 0 L4 4 Z\"/>", "2 2 8 8")},
         {"a shape outside the svg", "<path fill=\"#ffffff\" d=\"M0 0 L4 0 L4 4 Z\"/>"},
         {"nothing to draw", svg("")},
     };
@@ -119,10 +123,10 @@ TEST(Rasterise, FillsByTheNonZeroWindingRule) {
     const std::string outer = "M0 0 L8 0 L8 8 L0 8 Z ";
     // The inner square drawn the same way round adds to the winding; drawn the other way it
     // cancels it and leaves a hole.
-    const std::vector<unsigned char> same =
-        rasterise(parsed(svg("<path fill=\"#ffffff\" d=\"" + outer + "M2 2 L6 2 L6 6 L2 6 Z\"/>")), 8);
-    const std::vector<unsigned char> reversed =
-        rasterise(parsed(svg("<path fill=\"#ffffff\" d=\"" + outer + "M2 2 L2 6 L6 6 L6 2 Z\"/>")), 8);
+    const std::vector<unsigned char> same = rasterise(
+        parsed(svg("<path fill=\"#ffffff\" d=\"" + outer + "M2 2 L6 2 L6 6 L2 6 Z\"/>")), 8);
+    const std::vector<unsigned char> reversed = rasterise(
+        parsed(svg("<path fill=\"#ffffff\" d=\"" + outer + "M2 2 L2 6 L6 6 L6 2 Z\"/>")), 8);
     expectPixel(same, 8, 4, 4, {255, 255, 255, 255});
     expectPixel(reversed, 8, 4, 4, {0, 0, 0, 0});
     expectPixel(reversed, 8, 0, 4, {255, 255, 255, 255});
@@ -156,11 +160,11 @@ TEST(Rasterise, DrawsCurvesAndCirclesThroughTheirPoints) {
 TEST(Icon, TheCommittedSvgDrawsItsColoursWhereTheyAre) {
     const Drawing drawing = parsed(readText(iconDir + "/kestrune.svg"));
     const std::vector<unsigned char> rgba = rasterise(drawing, 256);
-    expectPixel(rgba, 256, 1, 1, {0, 0, 0, 0});               // outside the rounded corner
-    expectPixel(rgba, 256, 128, 30, {0x1c, 0x17, 0x33, 255}); // the night
+    expectPixel(rgba, 256, 1, 1, {0, 0, 0, 0});                // outside the rounded corner
+    expectPixel(rgba, 256, 128, 30, {0x1c, 0x17, 0x33, 255});  // the night
     expectPixel(rgba, 256, 128, 230, {0x2e, 0x28, 0x52, 255}); // the floor
-    expectPixel(rgba, 256, 96, 66, {255, 255, 255, 255});     // a spark
-    expectPixel(rgba, 256, 56, 180, {0x7d, 0x86, 0x9c, 255}); // the left horn's dark side
+    expectPixel(rgba, 256, 96, 66, {255, 255, 255, 255});      // a spark
+    expectPixel(rgba, 256, 56, 180, {0x7d, 0x86, 0x9c, 255});  // the left horn's dark side
 }
 
 TEST(Icon, TheWindowsIconHoldsEachSizeAsAPngOfThatSize) {

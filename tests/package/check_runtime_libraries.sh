@@ -136,7 +136,7 @@ done < <(dpkg-query -S "${!library_of[@]}" 2>/dev/null)
 # --- the packages Depends brings in ---
 # Names from Depends, every alternative included: apt installs one of them, and a library is
 # covered by whichever this system has.
-dependency_names() { tr ',|' '\n\n' | sed 's/(.*)//; s/:[a-z0-9]*//; s/[[:space:]]//g' | grep .; }
+dependency_names() { sed 's/[,|]/\n/g' | sed 's/(.*)//; s/:[a-z0-9]*//; s/[[:space:]]//g' | grep .; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dependency_names <<<"$depends" >"$work/declared.txt"

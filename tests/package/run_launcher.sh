@@ -19,7 +19,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # Started from elsewhere, through a relative path, as a user might.
-cd "$scratch"
+cd "$scratch" || exit 1
 SDL_AUDIODRIVER=dummy ./root/usr/bin/kestrune >launcher.log 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null; }

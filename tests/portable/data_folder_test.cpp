@@ -28,7 +28,7 @@ class DataFolder : public ::testing::Test {
 
     // A folder below the root holding the named data files (none: an empty folder).
     fs::path folder(const std::string& name, const std::vector<const char*>& files) {
-        const fs::path path = root / name;
+        fs::path path = root / name;
         fs::create_directories(path);
         for (const char* file : files) {
             std::ofstream(path / file) << "x";
@@ -44,7 +44,7 @@ class DataFolder : public ::testing::Test {
 TEST_F(DataFolder, TheFirstPlaceHoldingADataFileWins) {
     // Which places hold what, and the place chosen.
     enum Place { Given, Current, Beside, Source };
-    struct Case {
+    struct Case { // NOLINT(clang-analyzer-optin.performance.Padding): a table, in reading order
         const char* what;
         bool given;
         std::vector<const char*> current, beside, source;

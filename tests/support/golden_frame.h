@@ -48,15 +48,13 @@ inline ::testing::AssertionResult matchesGoldenFrame(const RgbImage& picture,
     const testimage::Difference difference = testimage::compareRgb(
         picture.pixels.data(), goldenFrame.pixels.data(), picture.pixels.size(), tolerance);
     if (double(difference.pixelsBeyond) > share * double(difference.pixels)) {
-        return ::testing::AssertionFailure()
-               << difference.pixelsBeyond << " of " << difference.pixels
-               << " pixels differ by more than " << tolerance << " (worst "
-               << difference.worst << ")";
+        return ::testing::AssertionFailure() << difference.pixelsBeyond << " of "
+                                             << difference.pixels << " pixels differ by more than "
+                                             << tolerance << " (worst " << difference.worst << ")";
     }
     return ::testing::AssertionSuccess()
            << difference.pixelsBeyond << " of " << difference.pixels
-           << " pixels differ by more than " << tolerance << " (worst " << difference.worst
-           << ")";
+           << " pixels differ by more than " << tolerance << " (worst " << difference.worst << ")";
 }
 
 } // namespace golden

@@ -102,7 +102,8 @@ TEST_F(ExeResources, CarriesEveryImageOfTheIconFile) {
     ASSERT_GE(ico.size(), 6u) << KESTRUNE_ICO;
     const std::uint32_t count = littleEndian(ico, 4, 2);
 
-    const Resource group = findResource(module, KESTRUNE_ICON_GROUP, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+    const Resource group =
+        findResource(module, KESTRUNE_ICON_GROUP, MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
     ASSERT_NE(group.data, nullptr) << "no icon group " << KESTRUNE_ICON_GROUP;
     ASSERT_GE(group.size, sizeof(GroupIconHeader));
     GroupIconHeader header;
@@ -199,8 +200,8 @@ TEST(ExeVersion, NamesTheProjectsVersionAndLicence) {
         char block[16];
         std::snprintf(block, sizeof block, "0409%04X", KESTRUNE_VERSION_CODEPAGE);
         const std::string path = std::string("\\StringFileInfo\\") + block + "\\" + s.name;
-        ASSERT_TRUE(VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value),
-                                   &length))
+        ASSERT_TRUE(
+            VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
             << s.name;
         EXPECT_EQ(std::string(value), s.value) << s.name;
     }

@@ -78,9 +78,13 @@ int main(int argc, char** argv) {
             return fail("the data folder \"" + options.dataDir + "\" does not exist", 1);
         }
     }
-    const fs::path dataDir =
-        findDataFolder(options.dataDirGiven ? options.dataDir.c_str() : nullptr,
-                       KESTRUNE_DATA_FROM_BIN, KESTRUNE_SOURCE_DATA_FROM_BIN);
+    DataFolderSearch search;
+    if (options.dataDirGiven) {
+        search.given = options.dataDir.c_str();
+    }
+    search.fromProgram = KESTRUNE_DATA_FROM_BIN;
+    search.sourceFromProgram = KESTRUNE_SOURCE_DATA_FROM_BIN;
+    const fs::path dataDir = findDataFolder(search);
     if (!options.dataDirGiven && dataDir != fs::current_path()) {
         std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
     }

@@ -1,5 +1,6 @@
 #include "tools/capture/capture_progress.h"
 
+#include <cmath>
 #include <cstdio>
 
 CaptureProgress::CaptureProgress(long totalFrames, bool terminal)
@@ -24,8 +25,7 @@ void CaptureProgress::update(long written) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
-        const long left =
-            rate > 0 ? static_cast<long>(static_cast<double>(total - written) / rate + 0.5) : 0;
+        const long left = rate > 0 ? std::lround(static_cast<double>(total - written) / rate) : 0;
         // Trailing spaces cover a longer line drawn before.
         std::fprintf(stderr, "\r[%s] %3d%%  frame %ld/%ld  %.1f frames/s  %ld:%02ld left  ", bar,
                      percent, written, total, rate, left / 60, left % 60);

@@ -21,8 +21,12 @@ struct Colour {
     double r, g, b;
 };
 
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Colour operator*(Colour a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+Colour operator+(Colour a, Colour b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Colour operator*(Colour a, double k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
 
 double gauss(double distanceSquared, double radius) {
     return std::exp(-distanceSquared / (radius * radius));
@@ -35,13 +39,13 @@ struct Glint {
 };
 
 const Glint glints[] = {
-    {0.9, 0.05, 0.05, {2.2, 0.9, 0.25}},   // glowing metal at the forge
+    {0.9, 0.05, 0.05, {2.2, 0.9, 0.25}},    // glowing metal at the forge
     {1.0, 0.10, 0.10, {0.35, 0.12, 0.03}},  //   and its warm halo
-    {2.6, 0.22, 0.04, {0.3, 1.6, 0.5}},    // a green pilot lamp
-    {-0.35, 0.12, 0.045, {0.5, 0.7, 2.4}},    // a blue welder's flash across the room
-    {-0.75, 0.30, 0.035, {2.0, 0.3, 0.25}},   // a red warning lamp
+    {2.6, 0.22, 0.04, {0.3, 1.6, 0.5}},     // a green pilot lamp
+    {-0.35, 0.12, 0.045, {0.5, 0.7, 2.4}},  // a blue welder's flash across the room
+    {-0.75, 0.30, 0.035, {2.0, 0.3, 0.25}}, // a red warning lamp
     {-1.4, -0.05, 0.05, {1.2, 1.0, 0.7}},   // a bench lamp
-    {0.4, -0.25, 0.05, {1.4, 0.8, 1.8}},     // violet glare off the floor from the arc
+    {0.4, -0.25, 0.05, {1.4, 0.8, 1.8}},    // violet glare off the floor from the arc
 };
 
 // Distance between two directions given by azimuth and elevation, small-angle style.
@@ -98,7 +102,8 @@ Colour room(double x, double y, double z, Prng& grain) {
     c = c + Colour{0.12, 0.11, 0.10} * gauss(elevation * elevation, 0.03);
 
     for (const Glint& glint : glints) {
-        const double d2 = angularDistanceSquared(azimuth, elevation, glint.azimuth, glint.elevation);
+        const double d2 =
+            angularDistanceSquared(azimuth, elevation, glint.azimuth, glint.elevation);
         c = c + glint.colour * gauss(d2, glint.radius);
     }
 
@@ -134,8 +139,8 @@ Image makeEnvironmentMap() {
             const double rx = 2.0 * nz * sx;
             const double ry = 2.0 * nz * sy;
             const double rz = 2.0 * nz * nz - 1.0;
-            const Colour c = room(rx, ry, rz, grain) * (1.0 - outside) +
-                             Colour{0.06, 0.055, 0.05} * outside;
+            const Colour c =
+                room(rx, ry, rz, grain) * (1.0 - outside) + Colour{0.06, 0.055, 0.05} * outside;
             float* p = image.at(column, row);
             p[0] = static_cast<float>(toneMap(c.r));
             p[1] = static_cast<float>(toneMap(c.g));

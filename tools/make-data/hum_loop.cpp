@@ -34,7 +34,8 @@ std::vector<double> onePole(const std::vector<double>& in, double cutoff, int sa
 
 std::vector<double> hum(std::size_t count, int sampleRate) {
     // Harmonic amplitudes: the 100 Hz of the rectified supply dominates, odd ones buzz.
-    const double amplitude[] = {0.45, 1.0, 0.5, 0.42, 0.3, 0.26, 0.14, 0.12, 0.08, 0.07, 0.04, 0.035};
+    const double amplitude[] = {0.45, 1.0,  0.5,  0.42, 0.3,  0.26,
+                                0.14, 0.12, 0.08, 0.07, 0.04, 0.035};
     const double phase[] = {0.0, 0.7, 1.9, 2.4, 0.3, 4.1, 5.0, 1.2, 3.3, 2.2, 0.9, 4.6};
     std::vector<double> out(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -79,8 +80,8 @@ std::vector<double> crackles(Prng& random, std::size_t count, int sampleRate) {
     for (int b = 0; b < bursts; ++b) {
         const double burstStart = random.range(0.0, loopSeconds);
         const int clicks = 1 + random.below(6);
-        const double loudness = random.uniform() < 0.2 ? random.range(0.6, 1.0)
-                                                       : random.range(0.15, 0.45);
+        const double loudness =
+            random.uniform() < 0.2 ? random.range(0.6, 1.0) : random.range(0.15, 0.45);
         double at = burstStart;
         for (int c = 0; c < clicks; ++c) {
             const double decay = random.range(0.0003, 0.0025) * sampleRate; // in samples
@@ -95,8 +96,10 @@ std::vector<double> crackles(Prng& random, std::size_t count, int sampleRate) {
                     const double bright = white - 0.6 * previous;
                     previous = white;
                     const double attack = std::min(1.0, static_cast<double>(n) / 4.0);
-                    const double tail = 0.5 + 0.5 * std::cos(pi * static_cast<double>(n) / length);
-                    out[start + n] += gain * bright * attack * tail * std::exp(-(n / decay));
+                    const double tail = 0.5 + 0.5 * std::cos(pi * static_cast<double>(n) /
+                                                             static_cast<double>(length));
+                    out[start + n] +=
+                        gain * bright * attack * tail * std::exp(-(static_cast<double>(n) / decay));
                 }
             }
             at += random.range(0.001, 0.018);

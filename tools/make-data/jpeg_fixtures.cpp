@@ -47,7 +47,8 @@ std::vector<unsigned char> cut(const std::vector<unsigned char>& jpeg, std::size
     return std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + static_cast<long>(size));
 }
 
-std::vector<unsigned char> flip(std::vector<unsigned char> jpeg, std::size_t at, std::size_t count) {
+std::vector<unsigned char> flip(std::vector<unsigned char> jpeg, std::size_t at,
+                                std::size_t count) {
     for (std::size_t i = at; i < at + count && i < jpeg.size(); ++i) {
         jpeg[i] ^= 0xFF;
     }
@@ -62,7 +63,8 @@ bool writeJpegFixtures(const std::string& directory) {
 
     std::vector<unsigned char> grey(rgb.size() / 3);
     for (std::size_t i = 0; i < grey.size(); ++i) {
-        grey[i] = static_cast<unsigned char>((rgb[3 * i] * 3 + rgb[3 * i + 1] * 5 + rgb[3 * i + 2] * 2) / 10);
+        grey[i] = static_cast<unsigned char>(
+            (rgb[3 * i] * 3 + rgb[3 * i + 1] * 5 + rgb[3 * i + 2] * 2) / 10);
     }
     // CMYK as the inverse of RGB, with no black: only the colour model matters here.
     std::vector<unsigned char> cmyk(grey.size() * 4);

@@ -57,8 +57,8 @@ std::vector<double> streaks(Prng& random, int radius, double verticalMix) {
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int above = (y + side - 1) % side;
-            mixed[y * side + x] = field[y * side + x] * (1.0 - verticalMix) +
-                                  field[above * side + x] * verticalMix;
+            mixed[y * side + x] =
+                field[y * side + x] * (1.0 - verticalMix) + field[above * side + x] * verticalMix;
         }
     }
     normalise(mixed);
@@ -116,11 +116,10 @@ Image makeMetalPlate() {
     for (int n = 0; n < 38; ++n) {
         const double angle = random.range(0.0, 3.14159265358979);
         const double length = random.range(12.0, 90.0);
-        const double strength = random.uniform() < 0.75 ? random.range(0.05, 0.14)
-                                                        : -random.range(0.04, 0.09);
-        scratch(shade, random.range(0.0, side), random.range(0.0, side),
-                std::cos(angle) * length, std::sin(angle) * length, random.range(0.2, 0.6),
-                strength);
+        const double strength =
+            random.uniform() < 0.75 ? random.range(0.05, 0.14) : -random.range(0.04, 0.09);
+        scratch(shade, random.range(0.0, side), random.range(0.0, side), std::cos(angle) * length,
+                std::sin(angle) * length, random.range(0.2, 0.6), strength);
     }
 
     Image image(side, side);

@@ -20,9 +20,9 @@ struct Ray {
 
 // Four long rays, a little off the axes so they do not alias into stairs, and two faint ones.
 const Ray rays[] = {
-    {0.26, 0.018, 1.0, 0.9},  {0.26 + pi / 2, 0.018, 0.95, 0.8},
+    {0.26, 0.018, 1.0, 0.9},      {0.26 + pi / 2, 0.018, 0.95, 0.8},
     {0.26 + pi, 0.018, 1.0, 0.9}, {0.26 + 3 * pi / 2, 0.018, 0.9, 0.8},
-    {1.05, 0.012, 0.6, 0.4},  {1.05 + pi, 0.012, 0.55, 0.4},
+    {1.05, 0.012, 0.6, 0.4},      {1.05 + pi, 0.012, 0.55, 0.4},
 };
 
 double smoothstep(double edge0, double edge1, double x) {
@@ -53,8 +53,8 @@ Image makeSparkSprite() {
                 const double fade = std::max(0.0, 1.0 - along / ray.length);
                 // Rays widen a little near the core, where they come out of the glow.
                 const double width = ray.width * (1.0 + 2.0 * std::exp(-along * 8.0));
-                streaks += ray.strength * fade * fade *
-                           std::exp(-(across * across) / (width * width));
+                streaks +=
+                    ray.strength * fade * fade * std::exp(-(across * across) / (width * width));
             }
             // Nothing reaches the border: the sprite's square must never show.
             const double window = 1.0 - smoothstep(0.75, 0.97, r);

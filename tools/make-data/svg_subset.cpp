@@ -2,10 +2,12 @@
 // file is ours, and refusing everything outside the subset is the point.
 #include "icon.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -62,10 +64,21 @@ bool parseColour(const std::string& text, double rgb[3]) {
         return false;
     }
     for (int k = 0; k < 3; ++k) {
-        rgb[k] = std::strtol(text.substr(1 + 2 * k, 2).c_str(), nullptr, 16) / 255.0;
+        rgb[k] = static_cast<double>(std::strtol(text.substr(1 + 2 * k, 2).c_str(), nullptr, 16)) /
+                 255.0;
     }
     return true;
 }
+
+// The path commands of the subset and how many numbers each takes (Z, which takes none, is
+// handled where it is read).
+struct PathCommand {
+    char letter;
+    int numbers;
+};
+constexpr int maxPathNumbers = 6;
+constexpr PathCommand pathCommands[] = {
+    {'M', 2}, {'L', 2}, {'H', 1}, {'V', 1}, {'C', maxPathNumbers}, {'Q', 4}};
 
 // Path data with absolute commands only; curves become straight pieces.
 bool parsePathData(const std::string& data, FilledShape* shape, std::string* error) {
@@ -96,20 +109,19 @@ bool parsePathData(const std::string& data, FilledShape* shape, std::string* err
             *error = "path data does not start with a command: \"" + data + "\"";
             return false;
         }
-        double v[6];
-        const int counts[] = {2, 2, 1, 1, 6, 4};
-        const char* const names = "MLHVCQ";
-        const char* found = std::strchr(names, command);
-        if (found == nullptr) {
+        const PathCommand* const known =
+            std::find_if(std::begin(pathCommands), std::end(pathCommands),
+                         [&](const PathCommand& each) { return each.letter == command; });
+        if (known == std::end(pathCommands)) {
             *error = std::string("path command ") + command +
                      " is outside the subset (absolute M, L, H, V, C, Q, Z)";
             return false;
         }
-        const int count = counts[found - names];
-        for (int k = 0; k < count; ++k) {
+        double v[maxPathNumbers] = {};
+        for (int k = 0; k < known->numbers; ++k) {
             if (!parseNumber(&p, &v[k])) {
-                *error = std::string("path command ") + command + " lacks a number in \"" + data +
-                         "\"";
+                *error =
+                    std::string("path command ") + command + " lacks a number in \"" + data + "\"";
                 return false;
             }
         }
@@ -170,6 +182,7 @@ bool readShape(const std::string& name, const Attributes& attributes, FilledShap
                            (name == "path" && key == "d") ||
                            (name == "circle" && (key == "cx" || key == "cy" || key == "r"));
         if (!known) {
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
             *error = "attribute " + key + " of <" + name + "> is outside the subset";
             return false;
         }
