@@ -33,6 +33,8 @@ page=${1:-docs/performance.md}
 frames=600
 startup_runs=20
 started=$EPOCHREALTIME
+# Other work slows the timed figures (never the instruction counts): the page says how much.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 
 for tool in valgrind callgrind_annotate jq Xvfb xdpyinfo xprop openbox; do
   command -v "$tool" >/dev/null || { echo "performance.sh: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
@@ -159,7 +161,9 @@ compiler="$(basename "$(readlink -f "$(command -v "$cxx")")"), $("$cxx" --versio
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$bin/CMakeCache.txt")
 renderer=$(awk -F'\t' '{ print $3 }' "$work/gl.txt")
 gl_version=$(awk -F'\t' '{ print $4 }' "$work/gl.txt")
-bench_version=$(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null || echo "?")
+# The build's own architecture: a machine with another one's packages too lists both.
+bench_version=$(dpkg-query -W -f='${Version}' "libbenchmark-dev:$(dpkg --print-architecture)" \
+  2>/dev/null || echo "?")
 valgrind_version=$(valgrind --version)
 seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')
 commit=$(git rev-parse --short=12 HEAD)
@@ -183,7 +187,7 @@ figure from one run of it on one machine, which took $seconds s. Run it again to
 page; \`bench/performance.sh --check\` (also a test of the native suite, \`bench.performance_page\`)
 fails when the instruction counts below and a fresh count differ by more than 2 %.
 
-- CPU: $cpu, $cores cores
+- CPU: $cpu, $cores cores; load average $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end
 - compiler: $compiler, $build_type (the \`native\` preset)
 - GL: $renderer, OpenGL $gl_version,
   under Xvfb with \`LIBGL_ALWAYS_SOFTWARE=1\`; sound: \`SDL_AUDIODRIVER=dummy\`
