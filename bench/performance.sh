@@ -2,6 +2,7 @@
 # Measures everything docs/performance.md shows, in one go on this machine, and writes the page.
 #
 #   bench/performance.sh [PAGE]        (default docs/performance.md; a few minutes)
+#   bench/performance.sh --check       (the page's instruction counts against a fresh count)
 #
 # Builds the native preset's benchmark programs, then:
 #   - Google Benchmark (kestrune_bench, the core on the no-op GL): the tick phase and the whole
@@ -12,17 +13,28 @@
 #     sound: bench/fps_compare.sh, and the time from process start to the first swap of the
 #     effect and of the empty loop (bench-only builds that end at their first swap), 20 runs
 #     each, without a window manager and with openbox.
+# The page names the commit it was measured at; commit the page alone on top of it.
+# --check builds the frame driver only and runs bench/check_performance_page.sh, which the native
+# test suite also runs (bench.performance_page): the page's and the README's instruction counts
+# must agree with a fresh count within a margin, so a change that moves them needs a new page.
 # JOBS (default 8) caps the build's parallel jobs.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 root=$(pwd)
-page=${1:-docs/performance.md}
 jobs=${JOBS:-8}
 bin=$root/build/native
+if [ "${1:-}" = --check ]; then
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j "$jobs" --target kestrune-frame-driver >/dev/null
+  exec bench/check_performance_page.sh "$bin/bench/kestrune-frame-driver"
+fi
+page=${1:-docs/performance.md}
 frames=600
 startup_runs=20
 started=$EPOCHREALTIME
+# Other work slows the timed figures (never the instruction counts): the page says how much.
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 
 for tool in valgrind callgrind_annotate jq Xvfb xdpyinfo xprop openbox; do
   command -v "$tool" >/dev/null || { echo "performance.sh: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
@@ -149,9 +161,16 @@ compiler="$(basename "$(readlink -f "$(command -v "$cxx")")"), $("$cxx" --versio
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$bin/CMakeCache.txt")
 renderer=$(awk -F'\t' '{ print $3 }' "$work/gl.txt")
 gl_version=$(awk -F'\t' '{ print $4 }' "$work/gl.txt")
-bench_version=$(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null || echo "?")
+# The build's own architecture: a machine with another one's packages too lists both.
+bench_version=$(dpkg-query -W -f='${Version}' "libbenchmark-dev:$(dpkg --print-architecture)" \
+  2>/dev/null || echo "?")
 valgrind_version=$(valgrind --version)
 seconds=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }')
+commit=$(git rev-parse --short=12 HEAD)
+# The page itself does not count as a change: it is what this run rewrites.
+if [ -n "$(git status --porcelain --untracked-files=no -- . ":(exclude)$page")" ]; then
+  commit="$commit with uncommitted changes"
+fi
 
 # --- the page ---
 f() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { printf "%.*f", d, v }'; }
@@ -163,10 +182,12 @@ mkdir -p "$(dirname "$page")"
 cat >"$page" <<EOF
 # Performance
 
-Written by \`bench/performance.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), every figure from one run of
-it on one machine, which took $seconds s. Run it again to regenerate this page.
+Written by \`bench/performance.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC') at commit $commit, every
+figure from one run of it on one machine, which took $seconds s. Run it again to regenerate this
+page; \`bench/performance.sh --check\` (also a test of the native suite, \`bench.performance_page\`)
+fails when the instruction counts below and a fresh count differ by more than 2 %.
 
-- CPU: $cpu, $cores cores
+- CPU: $cpu, $cores cores; load average $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end
 - compiler: $compiler, $build_type (the \`native\` preset)
 - GL: $renderer, OpenGL $gl_version,
   under Xvfb with \`LIBGL_ALWAYS_SOFTWARE=1\`; sound: \`SDL_AUDIODRIVER=dummy\`
@@ -200,7 +221,8 @@ is the draw phase, whose cost is mostly the GL calls it makes.
 | of the whole frame, outside the no-op GL (the core, the C library) | $(per_frame "$core_ir") | $(ratio "$core_ir" "$frame_ir") |
 | of the whole frame, inside the no-op GL | $(per_frame "$gl_ir") | $(ratio "$gl_ir" "$frame_ir") |
 
-This is the figure to compare between changes: it does not depend on the machine's load. The
+This is the figure to compare between changes: it does not depend on the machine's load, and the
+same build on a machine without the C library's AVX2 and FMA routines counts 0.16 % more. The
 no-op GL's share (the functions in \`tests/support/recording_gl.cpp\`) is what its bookkeeping
 costs on every GL call; with a real driver that share goes to the driver instead.
 
