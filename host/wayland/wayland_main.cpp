@@ -83,9 +83,11 @@ void reportRates(std::int64_t span) {
 // Finds the data folder (host/data_folder.h) and enters it: the core opens its files by bare
 // name. When no place has them the current folder stays, and the core's fallbacks show.
 void enterDataFolder() {
+    DataFolderSearch search;
+    search.fromProgram = KESTRUNE_DATA_FROM_PROGRAM;
+    search.sourceFromProgram = KESTRUNE_SOURCE_DATA_FROM_PROGRAM;
     std::error_code ec;
-    std::filesystem::current_path(
-        findDataFolder(nullptr, KESTRUNE_DATA_FROM_PROGRAM, KESTRUNE_SOURCE_DATA_FROM_PROGRAM), ec);
+    std::filesystem::current_path(findDataFolder(search), ec);
 }
 
 } // namespace
