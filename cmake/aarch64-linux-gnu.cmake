@@ -19,11 +19,14 @@ set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu /usr/inclu
 # pkg-config's wrapper for the triple reads the arm64 .pc files only.
 set(PKG_CONFIG_EXECUTABLE ${arm64_triple}-pkg-config CACHE FILEPATH "pkg-config for arm64")
 
-# No binfmt_misc is assumed: every arm64 program a test starts goes through the emulator, with
-# the cross compiler's C library folder as its root for the dynamic loader.
+# No binfmt_misc is assumed: every arm64 program a test starts goes through the emulator. The
+# dynamic loader and the C library are the multiarch libc6:arm64's (/lib/ld-linux-aarch64.so.1),
+# the one the :arm64 libraries were built against, not the cross compiler's copy under
+# /usr/aarch64-linux-gnu: with that one as the emulator's root (-L), Mesa's driver mixes the two
+# and the first GL context never comes up.
 find_program(KESTRUNE_QEMU NAMES qemu-aarch64-static qemu-aarch64)
 if(KESTRUNE_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_QEMU} -L /usr/${arm64_triple})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_QEMU})
 endif()
 
 # Debian's name for the architecture, for the package (cmake/Packaging.cmake).
