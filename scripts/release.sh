@@ -2,6 +2,7 @@
 # Builds every artifact of a release from the checked-out commit into dist/:
 #
 #   kestrune_VERSION_ARCH.deb         the Debian package (native preset; ARCH amd64 on a PC)
+#   kestrune_VERSION_arm64.deb        the same for 64-bit ARM, a Raspberry Pi (arm64 preset)
 #   kestrune-VERSION-win64.zip        the Windows programs and their data (windows-cross preset)
 #   kestrune-VERSION-setup.exe        the Windows setup program (its "installer" target)
 #   kestrune-VERSION-web.tar.gz       the web page's static folder, ready to serve (web preset)
@@ -19,8 +20,8 @@
 # build/release/logs/, and dist/ as it was.
 #
 # JOBS sets the parallel build jobs (all cores by default). For development only,
-# KESTRUNE_RELEASE_SKIP=installer (a comma-separated list of parts: deb, zip, installer, web,
-# source) leaves parts out, says so, and writes SHA256SUMS for the rest.
+# KESTRUNE_RELEASE_SKIP=installer (a comma-separated list of parts: deb, arm64, zip, installer,
+# web, source) leaves parts out, says so, and writes SHA256SUMS for the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -86,7 +87,7 @@ pack_source() {
 }
 # A part is built unless KESTRUNE_RELEASE_SKIP names it.
 wanted() { [[ $skip != *",$1,"* ]]; }
-for part in deb zip installer web source; do
+for part in deb arm64 zip installer web source; do
   wanted "$part" || echo "release: leaving out the part \"$part\" (KESTRUNE_RELEASE_SKIP)" >&2
 done
 
@@ -105,6 +106,16 @@ if wanted deb; then
   step deb "the Debian package" cpack -G DEB --config build/native/CPackConfig.cmake -B "$work/deb"
   step deb "the Debian package" cp "$work/deb/kestrune_${version}_$(dpkg --print-architecture).deb" \
     "$staging/"
+fi
+
+# --- the arm64 Debian package: the arm64 cross build without its tests, and cpack ---
+if wanted arm64; then
+  echo "release: the arm64 Debian package"
+  step arm64 "the arm64 Debian package" cmake --preset arm64 -DKESTRUNE_BUILD_TESTS=OFF
+  step arm64 "the arm64 Debian package" cmake --build --preset arm64 -j "$jobs"
+  step arm64 "the arm64 Debian package" cpack -G DEB --config build/arm64/CPackConfig.cmake \
+    -B "$work/arm64"
+  step arm64 "the arm64 Debian package" cp "$work/arm64/kestrune_${version}_arm64.deb" "$staging/"
 fi
 
 # --- the Windows zip and setup program: the cross build without its tests ---
