@@ -22,8 +22,9 @@ set(PKG_CONFIG_EXECUTABLE ${arm64_triple}-pkg-config CACHE FILEPATH "pkg-config 
 # No binfmt_misc is assumed: every arm64 program a test starts goes through the emulator. The
 # dynamic loader and the C library are the multiarch libc6:arm64's (/lib/ld-linux-aarch64.so.1),
 # the one the :arm64 libraries were built against, not the cross compiler's copy under
-# /usr/aarch64-linux-gnu: with that one as the emulator's root (-L), Mesa's driver mixes the two
-# and the first GL context never comes up.
+# /usr/aarch64-linux-gnu: with that one as the emulator's root (-L), the first GL context never
+# came up (the programs spun at full load, drawing nothing), where without it one comes up at
+# once.
 find_program(KESTRUNE_QEMU NAMES qemu-aarch64-static qemu-aarch64)
 if(KESTRUNE_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_QEMU})
