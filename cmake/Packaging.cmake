@@ -20,6 +20,14 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # A cross build's package is for the machine its programs run on (the toolchain file names its
+  # Debian architecture), not for the build machine's dpkg.
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT KESTRUNE_DEBIAN_ARCHITECTURE)
+      message(FATAL_ERROR "the toolchain file names no Debian architecture (KESTRUNE_DEBIAN_ARCHITECTURE)")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KESTRUNE_DEBIAN_ARCHITECTURE})
+  endif()
   # Depends is worked out from the binaries' shared libraries by dpkg-shlibdeps, and CPack
   # puts the packages below in front of that list. The binaries link only libOpenGL and libEGL:
   # SDL opens libGL with dlopen when it makes the window's context, which then loads Mesa's GLX

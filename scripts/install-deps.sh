@@ -4,9 +4,12 @@
 #   scripts/install-deps.sh run      building the native programs and running the effect
 #   scripts/install-deps.sh display  a virtual X server, for running it on a machine without one
 #   scripts/install-deps.sh web      building the web page and serving it on this machine
-#   scripts/install-deps.sh release  "run" and "web", and what the release's artifacts need: the
-#                                    capture tool's libraries, the package tools, the Windows
-#                                    cross compilers and the installer's compiler
+#   scripts/install-deps.sh arm64    "run", and the arm64 cross build (the arm64 preset): Debian's
+#                                    aarch64 compilers, the arm64 libraries (adding the arm64
+#                                    architecture to dpkg first) and QEMU to run what it builds
+#   scripts/install-deps.sh release  "run", "web" and "arm64", and what the release's artifacts
+#                                    need: the capture tool's libraries, the package tools, the
+#                                    Windows cross compilers and the installer's compiler
 #   scripts/install-deps.sh test     all of the above, and everything the tests, the benchmarks,
 #                                    the packages and the Windows cross build need (the default)
 #   scripts/install-deps.sh --list GROUP   prints the group's own packages and installs nothing
@@ -38,6 +41,20 @@ web_packages=(
   # the build, the WebAssembly compiler (node and its JavaScript tools come with it), and the
   # web server that serves the page
   cmake ninja-build emscripten python3
+)
+arm64_packages=(
+  # the cross compilers, and the emulator that runs the arm64 programs and tests here
+  g++-aarch64-linux-gnu qemu-user-static
+  # the arm64 libraries the Linux programs build against: GL, GLU, EGL and GLES with Mesa's
+  # drivers (the tests render with llvmpipe under the emulator), SDL2, TurboJPEG, libpng, X11,
+  # Wayland, the capture tool's FFmpeg libraries, and libdecor's plugin (the package names it)
+  libgl-dev:arm64 libglu1-mesa-dev:arm64 libegl-dev:arm64 libgles-dev:arm64 libegl-mesa0:arm64
+  libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libsdl2-dev:arm64 libturbojpeg0-dev:arm64
+  libpng-dev:arm64 libx11-dev:arm64 libwayland-dev:arm64 libavcodec-dev:arm64
+  libavformat-dev:arm64 libavfilter-dev:arm64 libswscale-dev:arm64 libavutil-dev:arm64
+  libdecor-0-plugin-1-cairo:arm64
+  # Wayland's protocol compiler and protocols, which a build runs and reads on the build machine
+  libwayland-bin wayland-protocols
 )
 release_packages=(
   # the capture tool's video encoding, which the package must hold (FFmpeg's libraries)
@@ -76,7 +93,7 @@ test_packages=(
 )
 
 usage() {
-  echo "usage: scripts/install-deps.sh [run | display | web | release | test] | --list run|display|web|release|test" >&2
+  echo "usage: scripts/install-deps.sh [run | display | web | arm64 | release | test] | --list run|display|web|arm64|release|test" >&2
   exit 2
 }
 
@@ -85,6 +102,7 @@ if [ "${1:-}" = --list ]; then
     run) echo "${run_packages[*]}" ;;
     display) echo "${display_packages[*]}" ;;
     web) echo "${web_packages[*]}" ;;
+    arm64) echo "${arm64_packages[*]}" ;;
     release) echo "${release_packages[*]}" ;;
     test) echo "${test_packages[*]}" ;;
     *) usage ;;
@@ -97,9 +115,11 @@ case "$group" in
   run) packages=("${run_packages[@]}") ;;
   display) packages=("${display_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
-  release) packages=("${run_packages[@]}" "${web_packages[@]}" "${release_packages[@]}") ;;
+  arm64) packages=("${run_packages[@]}" "${arm64_packages[@]}") ;;
+  release) packages=("${run_packages[@]}" "${web_packages[@]}" "${arm64_packages[@]}"
+    "${release_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${display_packages[@]}" "${web_packages[@]}"
-    "${release_packages[@]}" "${test_packages[@]}") ;;
+    "${arm64_packages[@]}" "${release_packages[@]}" "${test_packages[@]}") ;;
   *) usage ;;
 esac
 
@@ -128,5 +148,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The :arm64 packages come from the arm64 architecture's lists, which apt fetches (below) once
+# dpkg takes that architecture beside the machine's own.
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo_cmd[@]}" dpkg --add-architecture arm64
+fi
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

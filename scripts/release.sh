@@ -2,6 +2,7 @@
 # Builds every artifact of a release from the checked-out commit into dist/:
 #
 #   kestrune_VERSION_ARCH.deb         the Debian package (native preset; ARCH amd64 on a PC)
+#   kestrune_VERSION_arm64.deb        the same for 64-bit ARM, a Raspberry Pi (arm64 preset)
 #   kestrune-VERSION-win64.zip        the Windows programs and their data (windows-cross preset)
 #   kestrune-VERSION-setup.exe        the Windows setup program (its "installer" target)
 #   kestrune-VERSION-web.tar.gz       the web page's static folder, ready to serve (web preset)
@@ -23,8 +24,8 @@
 # it, its build log kept under build/release/logs/, and dist/ as it was.
 #
 # JOBS sets the parallel build jobs (all cores by default). For development only,
-# KESTRUNE_RELEASE_SKIP=installer (a comma-separated list of parts: deb, zip, installer, web,
-# source) leaves parts out, says so, and writes SHA256SUMS for the rest.
+# KESTRUNE_RELEASE_SKIP=installer (a comma-separated list of parts: deb, arm64, zip, installer,
+# web, source) leaves parts out, says so, and writes SHA256SUMS for the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
@@ -96,12 +97,13 @@ pack_source() {
 }
 # A part is built unless KESTRUNE_RELEASE_SKIP names it.
 wanted() { [[ $skip != *",$1,"* ]]; }
-for part in deb zip installer web source; do
+for part in deb arm64 zip installer web source; do
   wanted "$part" || echo "release: leaving out the part \"$part\" (KESTRUNE_RELEASE_SKIP)" >&2
 done
 
 # The version as CMake has it, from the native configuration (the first part's).
 native=$work/native
+arm64=$work/arm64
 windows=$work/windows
 web=$work/web
 current_part=deb current_what="the Debian package"
@@ -117,6 +119,15 @@ if wanted deb; then
   step cmake --build "$native" -j "$jobs"
   step cpack -G DEB --config "$native/CPackConfig.cmake" -B "$work/deb"
   step cp "$work/deb/kestrune_${version}_$(dpkg --print-architecture).deb" "$staging/"
+fi
+
+# --- the arm64 Debian package: the arm64 cross build without its tests, and cpack ---
+if wanted arm64; then
+  part arm64 "the arm64 Debian package"
+  step cmake --preset arm64 -B "$arm64" -DKESTRUNE_BUILD_TESTS=OFF
+  step cmake --build "$arm64" -j "$jobs"
+  step cpack -G DEB --config "$arm64/CPackConfig.cmake" -B "$work/arm64-deb"
+  step cp "$work/arm64-deb/kestrune_${version}_arm64.deb" "$staging/"
 fi
 
 # --- the Windows zip and setup program: the cross build without its tests ---

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the lint stage (scripts/lint.sh), the native suites
 # (with a virtual X server for the window tests), the gles build (the core through the GL 1.1
-# layer on OpenGL ES 3), the same suites under the sanitizers, short fuzzing runs on the JPEG
-# layer and Texture::load, the Windows cross build under Wine, the web page in headless
-# chromium, and the release built twice to the same bytes.
+# layer on OpenGL ES 3), the arm64 cross build's suites under QEMU, the same suites under the
+# sanitizers, short fuzzing runs on the JPEG layer and Texture::load, the Windows cross build
+# under Wine, the web page in headless chromium, and the release built twice to the same bytes.
 # Installs its missing Debian packages first. Ends with one line: "N passed, N failed".
 # JOBS sets the parallel build and test jobs (all cores by default), as for scripts/run.sh.
 set -uo pipefail
@@ -106,6 +106,15 @@ if build gles; then
   run_ctest gles --preset gles -j "$jobs"
 else
   failed_stages+=("gles build"); total_failed=$((total_failed + 1))
+fi
+
+echo "=== the arm64 cross build, its tests under QEMU"
+# The Linux programs for 64-bit ARM (a Raspberry Pi), every suite and the window program and the
+# hack on the same display, each program started through the emulator (cmake/aarch64-linux-gnu.cmake).
+if build arm64; then
+  run_ctest arm64 --preset arm64 -j "$jobs"
+else
+  failed_stages+=("arm64 build"); total_failed=$((total_failed + 1))
 fi
 
 echo "=== sanitizers (AddressSanitizer with the leak check, UBSan)"

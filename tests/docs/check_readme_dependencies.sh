@@ -11,11 +11,12 @@ row() {
   grep -E "^\| [^|]*$1[^|]*\| \`" "$source/README.md" | head -n 1 | cut -d'|' -f3 | tr -d '`' |
     tr ' ' '\n' | sed '/^$/d' | sort
 }
-for group in run display web release test; do
+for group in run display web arm64 release test; do
   case $group in
     run) label='building and running' ;;
     display) label='a virtual X server' ;;
     web) label='the web page' ;;
+    arm64) label='the arm64 build' ;;
     release) label='the release' ;;
     test) label='the tests' ;;
   esac

@@ -44,7 +44,7 @@ done
 # The hack answers to its name, and its configuration is the source tree's, naming the hack by
 # the name it is installed under.
 if [ "$has_effect" = 1 ] && [ -x "$root/usr/libexec/xscreensaver/kestrune" ]; then
-  env -u DISPLAY "$root/usr/libexec/xscreensaver/kestrune" --help | grep -q -- '--root' ||
+  (unset DISPLAY && emulated "$root/usr/libexec/xscreensaver/kestrune" --help) | grep -q -- '--root' ||
     fail "the unpacked hack's --help does not list --root"
   config=$root/usr/share/xscreensaver/config/kestrune.xml
   cmp -s "$config" "$source/host/xscreensaver/kestrune.xml" ||
@@ -89,7 +89,7 @@ fi
 work=$scratch/capture-work
 rm -rf "$work"
 mkdir -p "$work"
-if (cd "$work" && "$root/usr/bin/kestrune-capture" --frames 2 --size 64x48 --out frames \
+if (cd "$work" && emulated "$root/usr/bin/kestrune-capture" --frames 2 --size 64x48 --out frames \
       >stdout.txt 2>stderr.txt); then
   grep -q "using the data files in $root/usr/share/kestrune" "$work/stderr.txt" ||
     fail "the unpacked tool did not find the unpacked data: $(cat "$work/stderr.txt")"

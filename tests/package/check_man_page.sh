@@ -27,7 +27,7 @@ width=$(wc -L <<<"$rendered")
 $(awk 'length($0) > 80' <<<"$rendered")"
 
 if [ -n "$program" ]; then
-  options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+  options=$(emulated "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   [ -n "$options" ] || fail "$program --help lists no options"
   for option in $options; do
     # An entry of its own, perhaps after its short form: "--vsync" or "-f, --fullscreen".

@@ -18,13 +18,20 @@ version=$3
 check_program() {
   local path=$1 name=$2 output
   [ -x "$root/$path" ] || { fail "the package has no /$path"; return; }
-  output=$(env -u DISPLAY "$root/$path" --version 2>&1) || fail "/$path --version failed: $output"
+  output=$(unset DISPLAY && emulated "$root/$path" --version 2>&1) ||
+    fail "/$path --version failed: $output"
   [ "$output" = "$name $version" ] || fail "/$path --version says \"$output\", not \"$name $version\""
 }
 check_program usr/bin/kestrune-capture kestrune-capture
 pages=(man1/kestrune-capture.1.gz)
 if [ "$has_effect" = 1 ]; then
-  check_program usr/bin/kestrune kestrune
+  # The launcher, a shell script, replaces itself with the program, which a cross build's
+  # emulator can only start directly.
+  if [ -n "${KESTRUNE_EMULATOR:-}" ]; then
+    check_program usr/libexec/kestrune/kestrune kestrune
+  else
+    check_program usr/bin/kestrune kestrune
+  fi
   check_program usr/libexec/xscreensaver/kestrune kestrune
   check_program usr/bin/kestrune-wayland kestrune-wayland
   pages+=(man6/kestrune.6.gz man6/kestrune-hack.6.gz man6/kestrune-wayland.6.gz)

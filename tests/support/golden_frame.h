@@ -3,8 +3,11 @@
 // tests, which have the capture tool write it.
 //
 // The frame: 330 frames of 1/60 s at 640 x 480 with the real data files. Mesa's llvmpipe gives
-// the same pixels on one build; the tolerance lets a point release differ by a little on a few
-// pixels.
+// the same pixels on one build; the tolerance lets a point release, or llvmpipe on another
+// processor, differ by a little on a few pixels. The pictures are x86-64's; arm64's llvmpipe
+// (its 128-bit vectors, its own rounding) puts 9,402 pixels more than 2 levels off but only 92
+// more than 8 (the worst 14), where a real fault puts tens of thousands beyond 8
+// (tests/gl/golden_frame_test.cpp: a swapped texture, the mirrored pass missing).
 #pragma once
 
 #include "tests/support/rgb_pixels.h"
@@ -21,7 +24,7 @@ inline constexpr int framesPerSecond = 60;
 inline constexpr float step = 1.0f / framesPerSecond;
 inline constexpr int width = 640;
 inline constexpr int height = 480;
-inline constexpr int channelTolerance = 2;
+inline constexpr int channelTolerance = 8;
 inline constexpr double outlierShare = 0.005; // of the pixels, allowed beyond the tolerance
 
 // For test programs given KESTRUNE_TEST_DATA_DIR (tests/data).

@@ -15,9 +15,13 @@
 
 namespace golden {
 
+// A change made to the scene from outside, to show that the comparison catches it: called
+// once after initScene with frame 0, then before each frame with its number.
+using Fault = void (*)(int frame);
+
 // The picture of the last frame, or an empty one (with a failure recorded) when the context or
 // the scene does not start. textureFlag is set before initScene and kept for every frame.
-inline RgbImage renderFrames(int textureFlagValue) {
+inline RgbImage renderFrames(int textureFlagValue, Fault fault = nullptr) {
     // The program reads its data files by bare name from the current directory.
     EXPECT_EQ(chdir(KESTRUNE_DATA_DIR), 0) << KESTRUNE_DATA_DIR;
     HeadlessContext context;
@@ -32,7 +36,13 @@ inline RgbImage renderFrames(int textureFlagValue) {
         ADD_FAILURE() << "initScene failed";
         return {};
     }
+    if (fault != nullptr) {
+        fault(0);
+    }
     for (int i = 1; i <= frames; ++i) {
+        if (fault != nullptr) {
+            fault(i);
+        }
         frameDelta = step;
         elapsedSeconds = step * static_cast<float>(i);
         renderFrame();

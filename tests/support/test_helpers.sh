@@ -61,6 +61,14 @@ package_check_begin() {
   deb=$(ls "$scratch"/out/kestrune_*.deb)
   fail_goes_on=1
 }
+# A program of the package as a check runs it: through the emulator that a cross build gives in
+# KESTRUNE_EMULATOR (its programs are for another processor), or directly.
+#   emulated PROGRAM ARGUMENT...
+emulated() {
+  local emulator=()
+  read -r -a emulator <<<"${KESTRUNE_EMULATOR:-}"
+  "${emulator[@]}" "$@"
+}
 # Its end: WORDS when no check failed, and the exit status that says so.
 package_check_end() {
   [ "$failures" -eq 0 ] && echo "$*"
