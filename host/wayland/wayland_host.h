@@ -85,6 +85,12 @@ struct WaylandHost {
     EGLConfig eglConfig = nullptr;
     EGLContext eglContext = EGL_NO_CONTEXT;
 
+    // The pixel size the context's viewport and the projection were last set for: with one
+    // output, or outputs of one size, a frame sets neither again. 0 until the first frame,
+    // which always sets both (initScene's projection is not the shape-keeping one).
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+
     // The screensaver's input asked for the end.
     bool endRequested = false;
     // Why a start-up step failed, for the one line on stderr.

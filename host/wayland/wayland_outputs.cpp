@@ -351,9 +351,14 @@ void drawOutput(WaylandOutput& output, std::int64_t counter) {
         EGL_FALSE) {
         return;
     }
-    // Each surface has its own size and shape; the scene keeps its shape on each.
-    clientSizeChanged(output.pixelWidth, output.pixelHeight);
-    setProjectionAspect(output.pixelWidth, output.pixelHeight);
+    // Each surface has its own size and shape; the scene keeps its shape on each. The context
+    // is shared, so they are set again only when this surface's size is not the last one's.
+    if (output.pixelWidth != host.drawnWidth || output.pixelHeight != host.drawnHeight) {
+        clientSizeChanged(output.pixelWidth, output.pixelHeight);
+        setProjectionAspect(output.pixelWidth, output.pixelHeight);
+        host.drawnWidth = output.pixelWidth;
+        host.drawnHeight = output.pixelHeight;
+    }
     // Asked before the swap, so that the swap's commit carries it.
     output.frameCallback = wl_surface_frame(output.surface);
     wl_callback_add_listener(output.frameCallback, &frameListener, &output);
