@@ -352,14 +352,7 @@ end_compositor_once() {
     echo "run $run ($signal): still running $exit_seconds s after the compositor ended"
     return 1
   fi
-  local lines
-  lines=$(cat "$program_stderr")
-  if [ "$ended_code" -ne 1 ] || [ "$(wc -l <<<"$lines")" -ne 1 ] ||
-    [[ $lines != "kestrune-wayland: lost the connection to the Wayland compositor ("*")" ]]; then
-    echo "run $run ($signal): exit code $ended_code, output: $lines"
-    return 1
-  fi
-  echo "run $run ($signal): gone ${ended_after} s after the compositor, exit 1: $lines"
+  lost_connection_verdict "run $run ($signal)" kestrune-wayland "$(cat "$program_stderr")"
 }
 case_compositor_end() {
   copy_data

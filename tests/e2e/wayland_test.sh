@@ -204,14 +204,8 @@ end_compositor_once() {
     kill -KILL "$native_pid"
     return 1
   fi
-  local lines
-  lines=$(grep -v -e '^PixelFormat Selected: ' -e '^BPP: ' "$work/$name.stderr")
-  if [ "$ended_code" -ne 1 ] || [ "$(wc -l <<<"$lines")" -ne 1 ] ||
-    [[ $lines != "kestrune: lost the connection to the Wayland compositor ("*")" ]]; then
-    echo "run $run ($signal): exit code $ended_code, stderr: $lines"
-    return 1
-  fi
-  echo "run $run ($signal): gone ${ended_after} s after the compositor, exit 1: $lines"
+  lost_connection_verdict "run $run ($signal)" kestrune \
+    "$(grep -v -e '^PixelFormat Selected: ' -e '^BPP: ' "$work/$name.stderr")"
 }
 case_compositor_end() {
   start_private_display 1024x768

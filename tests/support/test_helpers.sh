@@ -282,6 +282,19 @@ await_end() {
   ended_after=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { printf "%.2f", a - b }')
 }
 
+# The verdict on PROGRAM after its Wayland compositor was ended under it, from await_end's
+# ended_code and ended_after and the LINES it printed: exit code 1 and the one line
+# "PROGRAM: lost the connection to the Wayland compositor (...)". LABEL starts the message.
+lost_connection_verdict() {
+  local label=$1 program=$2 lines=$3
+  if [ "$ended_code" -ne 1 ] || [ "$(wc -l <<<"$lines")" -ne 1 ] ||
+    [[ $lines != "$program: lost the connection to the Wayland compositor ("*")" ]]; then
+    echo "$label: exit code $ended_code, output: $lines"
+    return 1
+  fi
+  echo "$label: gone ${ended_after} s after the compositor, exit 1: $lines"
+}
+
 # --- A private X server for a case that needs one, and a window manager on it
 
 xvfb_pid=""
