@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     if (options.dataDirGiven) {
         search.given = options.dataDir.c_str();
     }
-    search.fromProgram = KESTRUNE_DATA_FROM_BIN;
-    search.sourceFromProgram = KESTRUNE_SOURCE_DATA_FROM_BIN;
+    search.fromProgram = KESTRUNE_DATA_FROM_PROGRAM;
+    search.sourceFromProgram = KESTRUNE_SOURCE_DATA_FROM_PROGRAM;
     const fs::path dataDir = findDataFolder(search);
     if (!options.dataDirGiven && dataDir != fs::current_path()) {
         std::fprintf(stderr, "%s: using the data files in %s\n", programName, dataDir.c_str());
